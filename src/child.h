@@ -1,0 +1,15 @@
+// Starting the GUI shell as a child process joined by two pipes.
+#pragma once
+
+#include <sys/types.h>
+
+#include "file_stream.h"
+
+// Runs shell_name (searched along PATH when it has no slash) with its own
+// name as the only argument, its standard input and output piped to the
+// engine. Fills read_stream (the shell's output) and write_stream (its
+// input) and returns the child's pid. On a pipe or fork failure it prints
+// "pipe: ..." or "fork: ..." and exits with status -1; a shell that cannot
+// be run prints "NAME: ..." from the child, which exits with status -1.
+pid_t child(const char* shell_name, FileStream& read_stream,
+            FileStream& write_stream);

@@ -1,0 +1,49 @@
+// Everything the engine keeps for its whole run: settings and working storage.
+#pragma once
+
+#include <array>
+
+#include "geometry.h"
+#include "get_points.h"
+
+inline constexpr std::size_t function_capacity = 100;
+inline constexpr std::size_t colour_capacity = 80;
+inline constexpr std::size_t file_name_capacity = 100;
+// One read of an upstream line: at most 79 characters and the terminator.
+inline constexpr std::size_t line_capacity = 80;
+
+template <std::size_t N>
+using TextBuffer = std::array<char, N>;
+
+// About 1.6 MB: make it once on the heap, never on a stack.
+struct EngineState {
+  EngineState();
+
+  double xrot = 0.392, yrot = 0.196, zrot = 0.196;
+  double zoom = 30.0;
+  double center_x = 150.0, center_y = 150.0;
+  double exag = 3.0;
+  int res = 10;
+  double minx = -3.14, maxx = 3.14, miny = -3.14, maxy = 3.14;
+  TextBuffer<function_capacity> function_text{};
+  TextBuffer<colour_capacity> color{};
+  TextBuffer<colour_capacity> point_color{};
+  TextBuffer<colour_capacity> line_color{};
+  TextBuffer<file_name_capacity> data_file{};
+  int show_surface = 1, show_points = 0, show_axes = 1;
+  int point_count = 0;
+  // Width and height of the last geometry line, for a line that lacks one.
+  int window_width = 300, window_height = 300;
+
+  SurfaceGrid x_lines{}, y_lines{};
+  ProjectedGrid x_projected{}, y_projected{};
+  PointList points{};
+  ProjectedList points_projected{};
+  AxisPoints axis_points{};
+  AxisProjected axis_projected{};
+  std::array<char, message_capacity> message{};
+  TextBuffer<line_capacity> line{};
+};
+
+// Sets the four domain copies of the axis chain from the state's domain.
+void refresh_axis_points(EngineState& state);

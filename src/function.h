@@ -1,0 +1,12 @@
+// The postfix function evaluator.
+#pragma once
+
+#include <cstddef>
+
+// The value of the postfix text at (x, y). Never fails: numeric trouble gives
+// guard values, NaN or infinities; malformed text gives NaN.
+double f(double x, double y, const char* text);
+
+// The decimal value of the digit run at text[position]; leaves position on
+// the run's last digit.
+double number(const char* text, std::size_t& position);

@@ -1,0 +1,14 @@
+// Finding the files that ship beside the engine, in the build tree or installed.
+#pragma once
+
+#include <climits>
+#include <array>
+
+using PathBuffer = std::array<char, PATH_MAX>;
+
+// The fast shell launcher beside the engine's binary; false when absent.
+bool find_default_shell(PathBuffer& path);
+
+// The shipped cube.data, in the build tree's data/ or the installed share
+// folder; false when neither exists.
+bool find_cube_data(PathBuffer& path);

@@ -1,0 +1,10 @@
+// Projection of the two surface grids onto the canvas plane.
+#pragma once
+
+#include "geometry.h"
+
+// Projects the top-left res x res block of both grids by R = Rz * Ry * Rx.
+// res is clamped to the grid side; res <= 0 writes nothing.
+void transform(const SurfaceGrid& x_lines, ProjectedGrid& x_projected,
+               const SurfaceGrid& y_lines, ProjectedGrid& y_projected,
+               double xrot, double yrot, double zrot, int res);

@@ -1,0 +1,95 @@
+// The engine binary with a stand-in shell: how the shell is started and what
+// it receives.
+#include "child.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "gui_script.h"
+#include "process_fixture.h"
+
+namespace {
+
+const std::string standin = std::string(TESTS_DIR) + "/standin_shell.sh";
+
+// Waits for the stand-in to record everything it received.
+bool wait_for_standin(const ScratchDir& dir) {
+  for (int i = 0; i < 1000; ++i) {
+    struct stat info;
+    if (stat(dir.file("done").c_str(), &info) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (auto at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(Child, ScriptArrivesFirstThenOneClearPerPass) {
+  ScratchDir dir;
+  const EngineResult result = run_engine(
+      {"WISH=" + standin, "STANDIN_DIR=" + dir.path, "STANDIN_SEND=x1\\nb\\nq\\nx2\\n"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_TRUE(wait_for_standin(dir));
+
+  const std::string received = read_file(dir.file("received"));
+  const auto script_head = gui_script_text.substr(0, 40);
+  EXPECT_EQ(received.compare(0, script_head.size(), script_head), 0);
+  // Three passes: "x1", "b" and the last one, "q"; "x2" is never read.
+  EXPECT_EQ(count(received, ".canvas delete all\n"), 3u);
+  const auto first_clear = received.find(".canvas delete all\n");
+  EXPECT_NE(received.rfind("\napply\n", first_clear), std::string::npos);
+}
+
+TEST(Child, ShellGetsOnlyItsOwnNameAndIsFoundAlongPath) {
+  ScratchDir dir;
+  const std::string bin = dir.file("bin");
+  mkdir(bin.c_str(), 0700);
+  ASSERT_EQ(symlink(standin.c_str(), (bin + "/standin-shell").c_str()), 0);
+  const std::string path = bin + ":" + std::getenv("PATH");
+  const EngineResult result = run_engine({"WISH=standin-shell", "PATH=" + path,
+                                          "STANDIN_DIR=" + dir.path,
+                                          "STANDIN_SEND=q\\n"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_TRUE(wait_for_standin(dir));
+  // The script sees where it was found and no arguments.
+  EXPECT_EQ(read_file(dir.file("args")), bin + "/standin-shell\n0\n");
+}
+
+TEST(Child, ShellWithASlashIsRunAsThatPath) {
+  ScratchDir dir;
+  const EngineResult result =
+      run_engine({"WISH=" + standin, "PATH=/nonexistent", "STANDIN_DIR=" + dir.path,
+                  "STANDIN_SEND=q\\n"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_TRUE(wait_for_standin(dir));
+  EXPECT_EQ(read_file(dir.file("args")), standin + "\n0\n");
+}
+
+TEST(Child, MissingShellIsReportedAndTheEngineEnds) {
+  const char* names[] = {"vistrel-no-such-shell", "/nonexistent/wish", ""};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const EngineResult result = run_engine({std::string("WISH=") + name});
+    ASSERT_TRUE(result.exited) << "the engine hung or was killed by signal "
+                               << result.signal;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_error,
+              std::string(name) + ": No such file or directory\n");
+  }
+}
+
+}  // namespace

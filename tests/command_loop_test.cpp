@@ -1,0 +1,161 @@
+#include "command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "loop_fixture.h"
+
+namespace {
+
+TEST(CommandLoop, StartupUpdateRunsThreePasses) {
+  LoopRun loop;
+  loop.run(startup_update);
+  EXPECT_EQ(loop.status, 0);
+  ASSERT_EQ(loop.passes().size(), 3u);
+  const EngineState& s = *loop.state;
+  EXPECT_EQ(s.show_axes, 1);
+  EXPECT_EQ(s.show_points, 0);
+  EXPECT_EQ(s.show_surface, 1);
+  EXPECT_STREQ(s.function_text.data(), "xy+s");
+  EXPECT_EQ(s.res, 10);
+  EXPECT_EQ(s.center_x, 151.0);
+  EXPECT_EQ(s.center_y, 151.0);
+}
+
+// One command line, then the state field it sets.
+struct SingleLine {
+  const char* input;
+  double EngineState::*field;
+  double expected;
+};
+
+TEST(CommandLoop, SingleLineCommandsSetTheirField) {
+  const SingleLine rows[] = {
+      {"x1e-1\n", &EngineState::xrot, 0.1},
+      {"x.5\n", &EngineState::xrot, 0.5},
+      {"x\n", &EngineState::xrot, 0.392},
+      {"xabc\n", &EngineState::xrot, 0.392},
+      {"x-\n", &EngineState::xrot, 0.392},
+      {"y-1\n", &EngineState::yrot, -1.0},
+      {"z2.5\n", &EngineState::zrot, 2.5},
+      {"Z40\n", &EngineState::zoom, 40.0},
+      {"E0\n", &EngineState::exag, 0.0},
+      {"t\n", &EngineState::xrot, 0.0},
+      {"t\n", &EngineState::zrot, 0.0},
+      {"X5\n", &EngineState::xrot, 0.392},
+  };
+  for (const SingleLine& row : rows) {
+    SCOPED_TRACE(row.input);
+    LoopRun loop;
+    loop.run(row.input);
+    EXPECT_EQ(loop.passes().size(), 1u);
+    EXPECT_DOUBLE_EQ((*loop.state).*row.field, row.expected);
+  }
+}
+
+TEST(CommandLoop, ResolutionReadsHexAndOctal) {
+  const std::pair<const char*, int> rows[] = {
+      {"R010\n", 8}, {"R0x1A\n", 26}, {"R0x10\n", 16}, {"R12abc\n", 12},
+      {"R\n", 10}};
+  for (const auto& [input, expected] : rows) {
+    SCOPED_TRACE(input);
+    LoopRun loop;
+    loop.run(input);
+    EXPECT_EQ(loop.state->res, expected);
+  }
+}
+
+TEST(CommandLoop, SwitchCommandsTurnDrawingOnAndOff) {
+  LoopRun loop;
+  loop.run("b\ng\n");
+  EXPECT_EQ(loop.state->show_axes, 0);
+  EXPECT_EQ(loop.state->show_surface, 0);
+  // Nothing is switched on: both passes are a bare clear.
+  for (const auto& pass : loop.passes()) EXPECT_EQ(pass.size(), 1u);
+  loop.run("a\n");
+  EXPECT_EQ(loop.state->show_axes, 1);
+}
+
+TEST(CommandLoop, GroupLinesAreValuesEvenWhenTheyLookLikeCommands) {
+  LoopRun loop;
+  loop.run("D1\nq\n2\nx3\nx0.5\n");
+  ASSERT_EQ(loop.passes().size(), 2u);
+  const EngineState& s = *loop.state;
+  EXPECT_EQ(s.minx, 1.0);
+  EXPECT_EQ(s.maxx, 3.14);  // "q" is no number: kept
+  EXPECT_EQ(s.miny, 2.0);
+  EXPECT_EQ(s.maxy, -3.14);  // "x3" is read from its first character: kept
+  EXPECT_EQ(s.xrot, 0.5);
+}
+
+TEST(CommandLoop, ColourLineOfBlanksKeepsTheColour) {
+  LoopRun loop;
+  loop.run("Fpoints.data\n   \ngreen\n25\n");
+  EXPECT_STREQ(loop.state->point_color.data(), "red");
+  EXPECT_STREQ(loop.state->line_color.data(), "green");
+  EXPECT_STREQ(loop.state->data_file.data(), "points.data");
+  EXPECT_EQ(loop.state->zoom, 25.0);
+  EXPECT_EQ(loop.state->show_points, 1);
+}
+
+TEST(CommandLoop, WordsAreCutAtTheFirstBlank) {
+  LoopRun loop;
+  loop.run(
+      "fxy +\nl0\nm1\nn0\no1\ncdark blue\n5\n1\n30\n0\n0\n0\n301x201+0+0\n");
+  EXPECT_STREQ(loop.state->function_text.data(), "xy");
+  EXPECT_STREQ(loop.state->color.data(), "dark");
+  EXPECT_EQ(loop.state->center_x, 150.0);
+  EXPECT_EQ(loop.state->center_y, 100.0);
+}
+
+TEST(CommandLoop, GeometryLackingAHalfKeepsThatHalf) {
+  LoopRun loop;
+  const std::string group = "fx\nl0\nm1\nn0\no1\ncblue\n5\n1\n30\n0\n0\n0\n";
+  loop.run(group + "640x480-10-20\n" + group + "garbage\n" + group + "100x\n");
+  EXPECT_EQ(loop.passes().size(), 3u);
+  EXPECT_EQ(loop.state->center_x, 50.0);
+  EXPECT_EQ(loop.state->center_y, 240.0);
+}
+
+TEST(CommandLoop, QuitEndsAfterItsOwnPass) {
+  LoopRun loop;
+  loop.run("q\nx1\n");
+  EXPECT_EQ(loop.status, 0);
+  ASSERT_EQ(loop.passes().size(), 1u);
+  EXPECT_EQ(loop.state->xrot, 0.392);
+  // The last pass still redraws what is switched on: the axes.
+  EXPECT_EQ(loop.passes()[0].size(), 1u + 15u + 180u);
+}
+
+TEST(CommandLoop, CapitalQIsNotQuit) {
+  LoopRun loop;
+  loop.run("Q\nx1\n");
+  EXPECT_EQ(loop.passes().size(), 2u);
+  EXPECT_EQ(loop.state->xrot, 1.0);
+}
+
+TEST(CommandLoop, EndOfInputInsideAGroupRunsNoFurtherPass) {
+  LoopRun loop;
+  loop.run("x1\nfxy\nl0\nm1\n");
+  EXPECT_EQ(loop.status, 0);
+  EXPECT_EQ(loop.passes().size(), 1u);
+  EXPECT_EQ(loop.lines().size(), loop.passes()[0].size());
+}
+
+TEST(CommandLoop, EmptyAndBlankLinesEachRunAPass) {
+  LoopRun loop;
+  loop.run("\n 1\n7\n");
+  EXPECT_EQ(loop.passes().size(), 3u);
+  EXPECT_EQ(loop.state->xrot, 0.392);
+}
+
+TEST(CommandLoop, LongLineIsTwoProtocolLines) {
+  LoopRun loop;
+  // 79 characters make one read, "x2" the next: two passes.
+  loop.run(std::string(79, 'a') + "x2\n");
+  EXPECT_EQ(loop.passes().size(), 2u);
+  EXPECT_EQ(loop.state->xrot, 2.0);
+}
+
+}  // namespace
