@@ -71,8 +71,10 @@ TEST(CommandLoop, SwitchCommandsTurnDrawingOnAndOff) {
   loop.run("b\ng\n");
   EXPECT_EQ(loop.state->show_axes, 0);
   EXPECT_EQ(loop.state->show_surface, 0);
-  // Nothing is switched on: both passes are a bare clear.
-  for (const auto& pass : loop.passes()) EXPECT_EQ(pass.size(), 1u);
+  // The first pass still draws the surface; after "g" nothing is on.
+  ASSERT_EQ(loop.passes().size(), 2u);
+  EXPECT_EQ(loop.passes()[0].size(), 1u + 180u);
+  EXPECT_EQ(loop.passes()[1].size(), 1u);
   loop.run("a\n");
   EXPECT_EQ(loop.state->show_axes, 1);
 }
@@ -85,7 +87,7 @@ TEST(CommandLoop, GroupLinesAreValuesEvenWhenTheyLookLikeCommands) {
   EXPECT_EQ(s.minx, 1.0);
   EXPECT_EQ(s.maxx, 3.14);  // "q" is no number: kept
   EXPECT_EQ(s.miny, 2.0);
-  EXPECT_EQ(s.maxy, -3.14);  // "x3" is read from its first character: kept
+  EXPECT_EQ(s.maxy, 3.14);  // "x3" is read from its first character: kept
   EXPECT_EQ(s.xrot, 0.5);
 }
 

@@ -93,8 +93,12 @@ TEST(ReadGeometry, TakesWidthAndHeight) {
     const Geometry geometry = read_geometry(row.text);
     EXPECT_EQ(geometry.has_width, row.has_width);
     EXPECT_EQ(geometry.has_height, row.has_height);
-    if (row.has_width) EXPECT_EQ(geometry.width, row.width);
-    if (row.has_height) EXPECT_EQ(geometry.height, row.height);
+    if (row.has_width) {
+      EXPECT_EQ(geometry.width, row.width);
+    }
+    if (row.has_height) {
+      EXPECT_EQ(geometry.height, row.height);
+    }
   }
 }
 
