@@ -1,0 +1,186 @@
+// What each pass recomputes and draws, driven through the command loop.
+#include "redraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loop_fixture.h"
+#include "process_fixture.h"
+
+namespace {
+
+const std::string line_prefix = ".canvas create line ";
+const std::string rect_prefix = ".canvas create rectangle ";
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The four coordinates of an item line.
+std::vector<double> coordinates(const std::string& item) {
+  double c[4] = {};
+  const auto at = item.find(' ', item.find("create ") + 7);
+  std::sscanf(item.c_str() + at, "%lf %lf %lf %lf", &c[0], &c[1], &c[2], &c[3]);
+  return {c[0], c[1], c[2], c[3]};
+}
+
+// The start-up view, written out: where (x, y, z) lands on a 302x302 window.
+std::pair<double, double> startup_canvas_point(double x, double y, double z) {
+  const double a = 0.392, b = 0.196, g = 0.196;
+  const double turned = x * std::cos(g) + y * std::sin(g);
+  const double u = std::cos(b) * turned - z * std::sin(b);
+  const double v = std::sin(a) * (std::sin(b) * turned + z * std::cos(b)) +
+                   std::cos(a) * (y * std::cos(g) - x * std::sin(g));
+  return {151.0 + 30.0 * u, 151.0 - 30.0 * v};
+}
+
+TEST(Redraw, StartupDrawsFromZerosThenTheSurface) {
+  LoopRun loop;
+  loop.run(startup_update);
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 3u);
+  // "a" and "G" draw the zero-filled projections: everything at the centre.
+  for (int p = 0; p < 2; ++p) {
+    ASSERT_EQ(passes[p].size(), 1u + 180u + 15u);
+    for (std::size_t i = 1; i < passes[p].size(); ++i) {
+      const auto c = coordinates(passes[p][i]);
+      const double half = starts_with(passes[p][i], rect_prefix) ? 2.0 : 0.0;
+      EXPECT_EQ(c, (std::vector<double>{150 - half, 150 - half, 150 + half,
+                                        150 + half}));
+    }
+  }
+  // The "f" group: 180 blue segments, then the axes on top.
+  const auto& third = passes[2];
+  ASSERT_EQ(third.size(), 1u + 180u + 15u);
+  for (int i = 1; i <= 180; ++i) {
+    EXPECT_TRUE(starts_with(third[i], line_prefix));
+    EXPECT_TRUE(third[i].ends_with(" -fill blue"));
+  }
+  for (int k = 0; k < 15; ++k) {
+    const std::string& item = third[181 + k];
+    EXPECT_TRUE(starts_with(item, k % 2 == 0 ? rect_prefix : line_prefix));
+    EXPECT_TRUE(item.ends_with(k % 2 == 0 ? " -fill red" : " -fill grey"));
+  }
+  // First x-line segment: (minx, miny) to (minx + dx, miny).
+  const double dx = 6.28 / 9;
+  const auto from = startup_canvas_point(-3.14, -3.14, 3 * std::sin(-6.28));
+  const auto to = startup_canvas_point(-3.14 + dx, -3.14,
+                                       3 * std::sin(-6.28 + dx));
+  const auto c = coordinates(third[1]);
+  EXPECT_NEAR(c[0], from.first, 1e-5);
+  EXPECT_NEAR(c[1], from.second, 1e-5);
+  EXPECT_NEAR(c[2], to.first, 1e-5);
+  EXPECT_NEAR(c[3], to.second, 1e-5);
+  // The first axis marker sits on (minx, 0, 0).
+  const auto axis = startup_canvas_point(-3.14, 0, 0);
+  const auto marker = coordinates(third[181]);
+  EXPECT_NEAR(marker[0], axis.first - 2, 1e-5);
+  EXPECT_NEAR(marker[1], axis.second - 2, 1e-5);
+}
+
+// Marks a stored sample, so that a pass shows whether it sampled again.
+constexpr double sentinel = 1e6;
+
+TEST(Redraw, WhichCommandsSampleAgain) {
+  struct Row {
+    const char* command;
+    bool samples;
+  };
+  const Row rows[] = {{"x0.5\n", false}, {"t\n", false}, {"Z40\n", true},
+                      {"R10\n", true},   {"E3\n", true},  {"D-3.14\n3.14\n-3.14\n3.14\n", true},
+                      {"a\n", false},    {"q\n", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    LoopRun loop;
+    loop.run(startup_update);
+    loop.state->x_lines[0][0].z = sentinel;
+    loop.run(row.command);
+    EXPECT_EQ(loop.state->x_lines[0][0].z != sentinel, row.samples);
+  }
+}
+
+TEST(Redraw, RotationProjectsTheStoredSamples) {
+  LoopRun loop;
+  loop.run(startup_update);
+  const PlanePoint before = loop.state->x_projected[0][0];
+  loop.state->x_lines[0][0].z = sentinel;
+  loop.run("t\n");
+  // Seen from straight above, u = x and v = y of the stored (changed) sample.
+  EXPECT_EQ(loop.state->x_projected[0][0].u, -3.14);
+  EXPECT_EQ(loop.state->x_projected[0][0].v, -3.14);
+  EXPECT_NE(loop.state->x_projected[0][0].u, before.u);
+}
+
+TEST(Redraw, AxesSwitchedOffKeepTheirOldProjection) {
+  LoopRun loop;
+  loop.run(startup_update);
+  const auto axes_before = loop.passes()[2];
+  loop.run("b\nx1\ny1\na\n");
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 4u);
+  const auto& last = passes[3];
+  // The axes come back as they were last projected, not in the new view.
+  ASSERT_EQ(last.size(), axes_before.size());
+  for (std::size_t k = 181; k < last.size(); ++k) {
+    EXPECT_EQ(last[k], axes_before[k]);
+  }
+  EXPECT_NE(last[1], axes_before[1]);  // the surface did turn
+}
+
+TEST(Redraw, DomainShiftMovesTheAxes) {
+  LoopRun loop;
+  loop.run(startup_update + "D0\n1\n-2\n4\n");
+  const AxisPoints& axes = loop.state->axis_points;
+  EXPECT_EQ(axes[0].x, 0.0);
+  EXPECT_EQ(axes[1].x, 1.0);
+  EXPECT_EQ(axes[3].y, 4.0);
+  EXPECT_EQ(axes[4].y, -2.0);
+  EXPECT_EQ(axes[6].z, 5.0);
+  EXPECT_EQ(axes[7].z, -5.0);
+  // Rotations alone never change the axis chain.
+  loop.run("x1\nt\n");
+  EXPECT_EQ(loop.state->axis_points[1].x, 1.0);
+}
+
+TEST(Redraw, MissingPointFileShowsAnErrorBeforeTheRedraw) {
+  LoopRun loop;
+  loop.run(startup_update + "F/nonexistent/p\"[1].data\nred\ngrey\n30\n");
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 4u);
+  const auto& pass = passes[3];
+  ASSERT_GE(pass.size(), 2u);
+  EXPECT_EQ(pass[1],
+            "Error \"Error opening \\\"/nonexistent/p\\\"\\[1\\].data\\\"\"");
+  // No points were ever read: surface and axes only, and points stay on.
+  EXPECT_EQ(pass.size(), 2u + 180u + 15u);
+  EXPECT_EQ(loop.state->show_points, 1);
+}
+
+TEST(Redraw, PointFileIsDrawnBetweenSurfaceAndAxes) {
+  ScratchDir dir;
+  const std::string path = dir.file("three.data");
+  std::ofstream(path) << "0 0 0\n1 0 0\n1 1 0\n";
+  LoopRun loop;
+  loop.run(startup_update);
+  loop.state->x_lines[0][0].z = sentinel;
+  loop.run("F" + path + "\nred\ngreen\n30\n");
+  const auto pass = loop.passes().back();
+  ASSERT_EQ(pass.size(), 1u + 180u + 5u + 15u);
+  EXPECT_NE(loop.state->x_lines[0][0].z, sentinel);  // sampled again
+  EXPECT_TRUE(starts_with(pass[181], rect_prefix));
+  EXPECT_TRUE(pass[182].ends_with(" -fill green"));
+  // The first point is the origin, drawn at the centre.
+  EXPECT_EQ(pass[181],
+            ".canvas create rectangle 149.000000 149.000000 153.000000 "
+            "153.000000 -fill red");
+  // Switched off, the chain disappears.
+  loop.run("G\n");
+  EXPECT_EQ(loop.passes().back().size(), 1u + 180u + 15u);
+}
+
+}  // namespace
