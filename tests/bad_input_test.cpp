@@ -1,0 +1,186 @@
+// Odd and hostile input through the command loop: what the shell receives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "loop_fixture.h"
+#include "process_fixture.h"
+
+namespace {
+
+std::size_t count_items(const std::vector<std::string>& pass,
+                        const std::string& kind) {
+  return static_cast<std::size_t>(
+      std::count_if(pass.begin(), pass.end(), [&](const std::string& line) {
+        return line.starts_with(".canvas create " + kind + " ");
+      }));
+}
+
+// Every item holds four plain fixed-point numbers: no nan, inf or exponent.
+void expect_well_formed(const std::vector<std::string>& pass) {
+  static const std::regex item(
+      "\\.canvas create (line|rectangle)( -?[0-9]+\\.[0-9]{6}){4} -fill .*");
+  for (const std::string& line : pass) {
+    if (line.starts_with(".canvas create ")) {
+      EXPECT_TRUE(std::regex_match(line, item)) << line;
+    }
+  }
+}
+
+TEST(BadInput, ResolutionsOutsideTheGrid) {
+  struct Row {
+    const char* line;
+    std::size_t mesh_items;
+  };
+  const Row rows[] = {{"R0\n", 0},           {"R-5\n", 0},
+                      {"R1\n", 0},           {"R2\n", 4},
+                      {"R101\n", 19800},     {"R100000\n", 19800},
+                      {"R0x7fffffff\n", 19800}, {"R-0x80000000\n", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    LoopRun loop;
+    loop.run(startup_update + row.line);
+    const auto pass = loop.passes().back();
+    EXPECT_EQ(count_items(pass, "line"), row.mesh_items + 7);
+    EXPECT_EQ(count_items(pass, "rectangle"), 8u);
+    expect_well_formed(pass);
+  }
+}
+
+TEST(BadInput, NonFiniteValuesLeaveOutOnlyWhatCannotBeDrawn) {
+  struct Row {
+    const char* lines;
+    std::size_t min_items, max_items;
+  };
+  const Row rows[] = {
+      // The whole domain undefined: no mesh; the axes lose what touches it.
+      {"Dnan\nnan\nnan\nnan\n", 0, 15},
+      {"Dinf\n-inf\n0\n1\n", 0, 15},
+      // A domain of zero width still draws every segment (all of length 0).
+      {"D1\n1\n-3\n3\n", 195, 195},
+      {"Z1e308\n", 0, 195},
+      {"E1e308\n", 0, 195},
+      {"fxl\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n",
+       195, 195},
+      {"f1nq\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n",
+       15, 15},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lines);
+    LoopRun loop;
+    loop.run(startup_update + row.lines);
+    EXPECT_EQ(loop.status, 0);
+    const auto pass = loop.passes().back();
+    EXPECT_GE(pass.size() - 1, row.min_items);
+    EXPECT_LE(pass.size() - 1, row.max_items);
+    expect_well_formed(pass);
+  }
+}
+
+TEST(BadInput, FunctionOfOperatorsOnly) {
+  LoopRun loop;
+  const std::string ops = "+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq"
+                          "+-*/^scelnaq+-*/^scelnaq+-*/^";
+  ASSERT_EQ(ops.size(), 77u);
+  loop.run(startup_update + "f" + ops + "\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30"
+           "\n0\n0\n0\n300x300+0+0\n");
+  EXPECT_STREQ(loop.state->function_text.data(), ops.c_str());
+  EXPECT_TRUE(std::isnan(loop.state->x_lines[3][4].z));
+  EXPECT_EQ(loop.passes().back().size(), 1u + 15u);  // no mesh, the axes
+}
+
+TEST(BadInput, ColourWithEveryTclSpecialIsOneLiteralWord) {
+  LoopRun loop;
+  loop.run(startup_update +
+           "fxy+s\nl-1\nm1\nn-1\no1\nc\\\"$[]{};#x\n10\n1\n30\n0\n0\n0\n"
+           "300x300+0+0\n");
+  const auto pass = loop.passes().back();
+  EXPECT_TRUE(pass[1].ends_with(" -fill \\\\\\\"\\$\\[\\]\\{\\}\\;#x"))
+      << pass[1];
+}
+
+TEST(BadInput, GarbageGeometryBeforeAnyKeepsTheStartCentre) {
+  LoopRun loop;
+  loop.run("fxy+s\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n#$%garbage\n");
+  EXPECT_EQ(loop.state->center_x, 150.0);
+  EXPECT_EQ(loop.state->center_y, 150.0);
+}
+
+TEST(BadInput, NulBytesAndOverlongLines) {
+  LoopRun loop;
+  std::string input = startup_update;
+  input += std::string("x\0" "5\n", 4);
+  input += std::string(500, 'R') + "\n";
+  input += std::string("\0\0\0\n", 4);
+  loop.run(input);
+  EXPECT_EQ(loop.status, 0);
+  EXPECT_EQ(loop.state->xrot, 0.392);
+  // 3 start-up passes, "x", 7 pieces of the long line, the NUL line.
+  EXPECT_EQ(loop.passes().size(), 3u + 1u + 7u + 1u);
+}
+
+class PointFiles : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  LoopRun loop;
+
+  // Loads path and returns the error line of the pass, or "" when none.
+  std::string load(const std::string& path) {
+    loop.run("F" + path + "\nred\ngrey\n30\n");
+    const auto pass = loop.passes().back();
+    return pass.size() > 1 && pass[1].starts_with("Error ") ? pass[1] : "";
+  }
+  std::string write(const std::string& name, const std::string& content) {
+    std::ofstream(dir.file(name), std::ios::binary) << content;
+    return dir.file(name);
+  }
+  static std::string lines(int n, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += line;
+    return text;
+  }
+};
+
+TEST_F(PointFiles, RefusedFilesSayWhy) {
+  struct Row {
+    std::string name, content, message_tail;
+  };
+  const Row rows[] = {
+      {"binary", std::string("\x7f" "ELF\0\1\2\n", 8), " line 1.\""},
+      {"long", std::string(10000, '1'), " line 1.\""},
+      {"many", lines(1001, "1 2 3\n"), ": more than 1000 points.\""},
+      {"huge", lines(100000, "1 2 3\n"), ": more than 1000 points.\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = write(row.name, row.content);
+    const std::string error = load(path);
+    EXPECT_EQ(error, "Error \"Error reading \\\"" + path + "\\\"" +
+                         row.message_tail);
+  }
+  EXPECT_EQ(load(dir.path), "Error \"Error opening \\\"" + dir.path + "\\\"\"");
+  EXPECT_EQ(loop.state->point_count, 0);
+}
+
+TEST_F(PointFiles, ExactlyAThousandPointsLoad) {
+  EXPECT_EQ(load(write("full", lines(1000, "1 2 3\n"))), "");
+  EXPECT_EQ(loop.state->point_count, 1000);
+  EXPECT_EQ(count_items(loop.passes().back(), "rectangle"), 1000u + 8u);
+}
+
+TEST_F(PointFiles, FileDeletedBetweenLoadsKeepsTheLastPoints) {
+  const std::string path = write("chain", "0 0 0\n1 0 0\n1 1 0\n");
+  EXPECT_EQ(load(path), "");
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  EXPECT_EQ(load(path), "Error \"Error opening \\\"" + path + "\\\"\"");
+  EXPECT_EQ(loop.state->point_count, 3);
+  EXPECT_EQ(count_items(loop.passes().back(), "rectangle"), 3u + 8u);
+}
+
+}  // namespace

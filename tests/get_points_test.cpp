@@ -1,0 +1,385 @@
+#include "get_points.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char guard_byte = '#';
+constexpr std::size_t guard_size = 32;
+constexpr int count_before = -7;
+
+// A point that no fixture holds, left where nothing may be stored.
+constexpr SamplePoint sentinel{-999.0, -999.0, -999.0};
+
+struct Outcome {
+  int result = 0;
+  int count = count_before;
+  std::string message;
+};
+
+// Calls the reader with a message buffer followed by guard bytes, and checks
+// that the message stayed inside its buffer.
+Outcome run(const std::string& path, std::span<SamplePoint> points) {
+  std::array<char, message_capacity + guard_size> buffer;
+  buffer.fill(guard_byte);
+  Outcome out;
+  out.result = get_points(
+      path.c_str(), points, out.count,
+      std::span<char, message_capacity>(buffer.data(), message_capacity));
+  EXPECT_TRUE(std::all_of(buffer.begin() + message_capacity, buffer.end(),
+                          [](char c) { return c == guard_byte; }))
+      << "message written past its buffer";
+  const void* end = std::memchr(buffer.data(), '\0', message_capacity);
+  if (out.result == 0) {
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](char c) {
+      return c == guard_byte;
+    })) << "message written on success";
+  } else {
+    EXPECT_NE(end, nullptr) << "message not terminated inside its buffer";
+    if (end != nullptr) out.message = buffer.data();
+  }
+  return out;
+}
+
+std::string reading_message(const std::string& escaped_path, int line) {
+  return "Error reading \\\"" + escaped_path + "\\\" line " +
+         std::to_string(line) + ".";
+}
+
+std::string opening_message(const std::string& escaped_path) {
+  return "Error opening \\\"" + escaped_path + "\\\"";
+}
+
+std::string repeat_line(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+// A line of 100 characters before its newline whose first 79 characters are
+// first_piece (padded with blanks) and whose last 21 are second_piece.
+std::string long_line(const std::string& first_piece,
+                      const std::string& second_piece) {
+  std::string line = first_piece;
+  line.resize(79, ' ');
+  std::string rest = second_piece;
+  rest.resize(21, ' ');
+  return line + rest + "\n";
+}
+
+int open_descriptors() {
+  int n = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++n;
+    closedir(dir);
+  }
+  return n;
+}
+
+class GetPointsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/get_points_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& contents) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(GetPointsTest, ReadsEveryPieceAsAPoint) {
+  struct Row {
+    const char* what;
+    std::string contents;
+    std::vector<SamplePoint> expected;
+  };
+  const Row rows[] = {
+      {"three lines in order",
+       "0 0 0\n1 0 0\n1 1 0\n",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}},
+      {"blanks and tabs", "  1\t2   3\n", {{1, 2, 3}}},
+      {"text after the third number", "1 2 3 4\n", {{1, 2, 3}}},
+      {"exponent, sign, leading point", "1e3 -2.5 .5\n", {{1000, -2.5, 0.5}}},
+      {"signs end numbers", "1-2-3\n", {{1, -2, -3}}},
+      {"plus signs, trailing point, signed exponents",
+       "+4 5. 2E+2 x\n",
+       {{4, 5, 200}}},
+      {"an e without digits ends the number", "1 2 3e\n", {{1, 2, 3}}},
+      {"empty file", "", {}},
+      {"last line without newline", "1 2 3\n4 5 6", {{1, 2, 3}, {4, 5, 6}}},
+      // The third number of the first piece is cut at character 79.
+      {"long line in two pieces",
+       long_line("1 2" + std::string(74, ' ') + "34", "56 7 8"),
+       {{1, 2, 34}, {56, 7, 8}}},
+      {"text after a NUL byte is ignored",
+       std::string("1 2 3\0 junk\n4 5 6\n", 18),
+       {{1, 2, 3}, {4, 5, 6}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = write("points.data", row.contents);
+    std::array<SamplePoint, 8> points;
+    points.fill(sentinel);
+    const Outcome out = run(path, points);
+    EXPECT_EQ(out.result, 0) << out.message;
+    ASSERT_EQ(out.count, static_cast<int>(row.expected.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const SamplePoint want =
+          i < row.expected.size() ? row.expected[i] : sentinel;
+      EXPECT_DOUBLE_EQ(points[i].x, want.x) << "point " << i;
+      EXPECT_DOUBLE_EQ(points[i].y, want.y) << "point " << i;
+      EXPECT_DOUBLE_EQ(points[i].z, want.z) << "point " << i;
+    }
+  }
+}
+
+TEST_F(GetPointsTest, FailsAtTheFirstBadPiece) {
+  struct Row {
+    const char* what;
+    std::string contents;
+    int line;
+    std::vector<SamplePoint> stored;
+  };
+  const std::string binary = [] {
+    std::string bytes;
+    for (int round = 0; round < 40; ++round)
+      for (int b = 255; b >= 0; --b) bytes += static_cast<char>(b);
+    return bytes;
+  }();
+  const Row rows[] = {
+      {"comma", "1,2,3\n", 1, {}},
+      {"two numbers", "1 2\n", 1, {}},
+      {"blank line", "\n", 1, {}},
+      {"file ends in two newlines", "1 2 3\n\n", 2, {{1, 2, 3}}},
+      {"bad third line",
+       "0 0 0\n1 1 1\nbad\n4 4 4\n",
+       3,
+       {{0, 0, 0}, {1, 1, 1}}},
+      {"bad second piece of a long line",
+       "0 0 0\n" + long_line("1 2 3", "x"),
+       3,
+       {{0, 0, 0}, {1, 2, 3}}},
+      // 79 characters fill a piece; the newline is read as a piece of its own.
+      {"line of 79 characters",
+       "1 2 3" + std::string(74, ' ') + "\n",
+       2,
+       {{1, 2, 3}}},
+      {"sign alone", "- 1 2 3\n", 1, {}},
+      {"point alone", ". 1 2 3\n", 1, {}},
+      {"hexadecimal", "0x1 2 3\n", 1, {}},
+      {"infinity", "inf 1 2\n", 1, {}},
+      {"an e without digits before the next number", "1e 2 3\n", 1, {}},
+      {"NUL inside the numbers", std::string("1 2\0 3\n", 7), 1, {}},
+      {"NUL line", std::string("1 2 3\n\0\0\0\n", 10), 2, {{1, 2, 3}}},
+      {"binary", binary, 1, {}},
+      {"binary after a point", "7 8 9\n" + binary, 2, {{7, 8, 9}}},
+      {"long run of NUL bytes", std::string(10000, '\0'), 1, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = write("points.data", row.contents);
+    std::array<SamplePoint, 8> points;
+    points.fill(sentinel);
+    const Outcome out = run(path, points);
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(out.count, count_before);
+    EXPECT_EQ(out.message, reading_message(path, row.line));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const SamplePoint want = i < row.stored.size() ? row.stored[i] : sentinel;
+      EXPECT_DOUBLE_EQ(points[i].x, want.x) << "point " << i;
+      EXPECT_DOUBLE_EQ(points[i].y, want.y) << "point " << i;
+      EXPECT_DOUBLE_EQ(points[i].z, want.z) << "point " << i;
+    }
+  }
+}
+
+TEST_F(GetPointsTest, NeverStoresPastTheList) {
+  struct Row {
+    std::size_t capacity;
+    int lines;
+    bool ok;
+  };
+  const Row rows[] = {
+      {1000, 1000, true}, {1000, 1001, false}, {1000, 1500, false},
+      {3, 3, true},       {3, 4, false},       {0, 0, true},
+      {0, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.lines) + " lines into " +
+                 std::to_string(row.capacity));
+    const std::string path =
+        write("points.data", repeat_line("1 2 3\n", row.lines));
+    std::vector<SamplePoint> storage(row.capacity + 4, sentinel);
+    const Outcome out = run(path, std::span(storage.data(), row.capacity));
+    if (row.ok) {
+      EXPECT_EQ(out.result, 0) << out.message;
+      EXPECT_EQ(out.count, row.lines);
+    } else {
+      EXPECT_EQ(out.result, -1);
+      EXPECT_EQ(out.count, count_before);
+      EXPECT_EQ(out.message, "Error reading \\\"" + path + "\\\": more than " +
+                                 std::to_string(row.capacity) + " points.");
+    }
+    const auto stored = std::min<std::size_t>(row.capacity, row.lines);
+    for (std::size_t i = 0; i < storage.size(); ++i) {
+      EXPECT_DOUBLE_EQ(storage[i].z, i < stored ? 3.0 : sentinel.z)
+          << "point " << i;
+    }
+  }
+}
+
+TEST_F(GetPointsTest, NamesThePathItCouldNotRead) {
+  const std::string odd_name = "a\"b[c]$d\\e.data";
+  const std::string odd_escaped = "a\\\"b\\[c\\]\\$d\\\\e.data";
+  write(odd_name, "bad\n");
+  struct Row {
+    const char* what;
+    std::string path;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"missing file", dir_ + "/missing.data",
+       opening_message(dir_ + "/missing.data")},
+      {"directory", dir_, opening_message(dir_)},
+      {"missing file with special characters", dir_ + "/x" + odd_name,
+       opening_message(dir_ + "/x" + odd_escaped)},
+      {"bad line with special characters", dir_ + "/" + odd_name,
+       reading_message(dir_ + "/" + odd_escaped, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::array<SamplePoint, 4> points;
+    points.fill(sentinel);
+    const Outcome out = run(row.path, points);
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(out.count, count_before);
+    EXPECT_EQ(out.message, row.expected);
+    EXPECT_DOUBLE_EQ(points[0].x, sentinel.x);
+  }
+}
+
+// Restores the working directory when it goes.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& dir)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST_F(GetPointsTest, LongestEnginePathFitsWhole) {
+  // 78 characters, each one escaped.
+  const std::string special = "\\\"$[]";
+  std::string name, escaped;
+  for (int i = 0; i < 78; ++i) {
+    name += special[i % special.size()];
+    escaped += std::string("\\") + special[i % special.size()];
+  }
+  const WorkingDirectory in_dir(dir_);
+  struct Row {
+    const char* what;
+    std::string contents;
+    bool create;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"opening", "", false, opening_message(escaped)},
+      {"reading", repeat_line("1 2 3\n", 2) + "x\n", true,
+       reading_message(escaped, 3)},
+      {"more than the list", repeat_line("1 2 3\n", 5), true,
+       "Error reading \\\"" + escaped + "\\\": more than 4 points."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(name);
+    if (row.create) std::ofstream(name, std::ios::binary) << row.contents;
+    std::array<SamplePoint, 4> points;
+    const Outcome out = run(name, points);
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(out.message, row.expected);
+  }
+  std::filesystem::remove(name);
+}
+
+TEST_F(GetPointsTest, CutsAnOverlongPathBetweenCharacters) {
+  struct Row {
+    const char* what;
+    std::string path;
+  };
+  const Row rows[] = {
+      {"plain", dir_ + "/" + std::string(250, 'p')},
+      {"all special", dir_ + "/" + repeat_line("[$\\\"]", 50)},
+      {"special after plain",
+       dir_ + "/" + std::string(150, 'p') + repeat_line("\\", 70)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::array<SamplePoint, 4> points;
+    const Outcome out = run(row.path, points);
+    EXPECT_EQ(out.result, -1);
+    const std::string head = "Error opening \\\"";
+    const std::string tail = "...\\\"";
+    ASSERT_GE(out.message.size(), head.size() + tail.size());
+    EXPECT_EQ(out.message.substr(0, head.size()), head);
+    EXPECT_EQ(out.message.substr(out.message.size() - tail.size()), tail);
+    // The kept part is a prefix of the path, escaped, with no escape split.
+    const std::string kept = out.message.substr(
+        head.size(), out.message.size() - head.size() - tail.size());
+    std::string unescaped;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i] == '\\') {
+        ASSERT_LT(i + 1, kept.size()) << "escape split at the cut";
+        ++i;
+      } else {
+        EXPECT_EQ(std::strchr("\"$[]", kept[i]), nullptr)
+            << "unescaped " << kept[i];
+      }
+      unescaped += kept[i];
+    }
+    EXPECT_EQ(row.path.substr(0, unescaped.size()), unescaped);
+    EXPECT_GT(unescaped.size(), dir_.size());
+  }
+}
+
+TEST_F(GetPointsTest, ClosesTheFileOnEveryOutcome) {
+  const std::string good = write("good.data", "1 2 3\n");
+  const std::string bad = write("bad.data", "1 2 3\nx\n");
+  const std::string many = write("many.data", repeat_line("1 2 3\n", 5));
+  const int before = open_descriptors();
+  ASSERT_GT(before, 0);
+  const char* paths[] = {good.c_str(), bad.c_str(), many.c_str(), dir_.c_str()};
+  for (int round = 0; round < 50; ++round) {
+    for (const char* path : paths) {
+      SCOPED_TRACE(path);
+      std::array<SamplePoint, 4> points;
+      run(path, points);
+    }
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace
