@@ -1,0 +1,211 @@
+#include "canvas_items.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Everything written into f so far.
+std::string contents(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  return text;
+}
+
+std::string printf_fixed(double x) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%lf", x);
+  return text;
+}
+
+std::string fixed6(double x) {
+  char text[400];
+  return std::string(text, format_fixed6(text, x));
+}
+
+constexpr double denormal_min = std::numeric_limits<double>::denorm_min();
+
+const double awkward_values[] = {
+    0.0,
+    -0.0,
+    0.5,
+    -12.5,
+    2e13,
+    1e308,
+    -1e308,
+    1e-7,
+    -1e-7,
+    0.0000005,
+    0.0000015,
+    2.5e-6,
+    -2.5e-6,
+    0.0078125,
+    -0.0078125,
+    0.0234375,
+    123456.789,
+    DBL_MIN,
+    -DBL_MIN,
+    denormal_min,
+    -denormal_min,
+    DBL_MIN / 3,
+    DBL_MAX,
+    -DBL_MAX,
+    0.9999995,
+    9.9999995,
+    999999.9999995,
+    1.0 / 3,
+    150.0,
+    -850.0,
+    9007199254740993.0,
+    1e22,
+    1e23,
+    4503599627370495.5,
+};
+
+TEST(FormatFixed6, WritesWhatPrintfWritesForAwkwardValues) {
+  for (double x : awkward_values) {
+    SCOPED_TRACE(printf_fixed(x));
+    EXPECT_EQ(fixed6(x), printf_fixed(x));
+  }
+}
+
+TEST(FormatFixed6, WritesWhatPrintfWritesForRandomDoubles) {
+  std::mt19937_64 random(3141592653);
+  // Raw bit patterns reach every exponent; the other two sources cover the
+  // canvas range, where rounding at the sixth decimal actually happens.
+  std::uniform_real_distribution<double> canvas(-1e6, 1e6);
+  std::uniform_int_distribution<std::int64_t> hundred_twenty_eighths(-64000000,
+                                                                     64000000);
+  int mismatches = 0;
+  for (int trial = 0; trial < 300000 && mismatches < 5; ++trial) {
+    double x;
+    switch (trial % 3) {
+      case 0: {
+        const std::uint64_t bits = random();
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        break;
+      }
+      case 1:
+        x = canvas(random);
+        break;
+      default:  // Exact ties at the seventh decimal, such as 1/128.
+        x = double(hundred_twenty_eighths(random)) / 128;
+        break;
+    }
+    const std::string expected = printf_fixed(x);
+    if (fixed6(x) != expected) {
+      ++mismatches;
+      ADD_FAILURE() << expected << " written as " << fixed6(x);
+    }
+  }
+}
+
+std::string repeat(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+struct EscapeCase {
+  std::string colour;
+  std::string expected;
+};
+
+const EscapeCase escape_cases[] = {
+    {"blue", "blue"},
+    {"#00ff7f", "#00ff7f"},
+    {"", ""},
+    {R"(a\b"c$d[e]f{g}h;i)", R"(a\\b\"c\$d\[e\]f\{g\}h\;i)"},
+    {"[exit]", R"(\[exit\])"},
+    // The longest colour the engine holds, every character escaped, still fits
+    // whole.
+    {std::string(79, '$'), repeat("\\$", 79)},
+    // Longer words are cut, never inside an escape.
+    {std::string(500, 'x'), std::string(max_item_colour, 'x')},
+    {std::string(159, 'x') + ";", std::string(159, 'x')},
+    {std::string(158, 'x') + ";y", std::string(158, 'x') + "\\;"},
+};
+
+TEST(EscapedColour, EscapesTclMetacharactersAndFits) {
+  for (const auto& row : escape_cases) {
+    SCOPED_TRACE(row.colour);
+    const EscapedColour escaped(row.colour);
+    EXPECT_EQ(std::string(escaped.text()), row.expected);
+  }
+}
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct ItemCase {
+  bool rectangle;
+  double x1, y1, x2, y2;
+  const char* colour;
+  const char* expected;
+};
+
+constexpr ItemCase item_cases[] = {
+    {false, 150, 150, 180, 120, "blue",
+     ".canvas create line 150.000000 150.000000 180.000000 120.000000 "
+     "-fill blue\n"},
+    {true, 178, 118, 182, 122, "red",
+     ".canvas create rectangle 178.000000 118.000000 182.000000 122.000000 "
+     "-fill red\n"},
+    {false, -12.5, -0.0, 2e13, 1e-7, "grey",
+     ".canvas create line -12.500000 -0.000000 20000000000000.000000 "
+     "0.000000 -fill grey\n"},
+    {true, 0.1234567, 1.0 / 3, -2.0 / 3, 999999.9999999, "a$b",
+     ".canvas create rectangle 0.123457 0.333333 -0.666667 1000000.000000 "
+     "-fill a\\$b\n"},
+    {false, nan, 0, 0, 0, "blue", ""},
+    {false, 0, inf, 0, 0, "blue", ""},
+    {true, 0, 0, -inf, 0, "blue", ""},
+    {true, 0, 0, 0, -nan, "blue", ""},
+};
+
+TEST(CanvasItems, WritesOneLinePerFiniteItem) {
+  for (const auto& row : item_cases) {
+    SCOPED_TRACE(row.expected);
+    File out(std::tmpfile());
+    ASSERT_NE(out, nullptr);
+    const EscapedColour colour(row.colour);
+    if (row.rectangle) {
+      write_rectangle_item(out.get(), row.x1, row.y1, row.x2, row.y2, colour);
+    } else {
+      write_line_item(out.get(), row.x1, row.y1, row.x2, row.y2, colour);
+    }
+    EXPECT_EQ(contents(out.get()), row.expected);
+  }
+}
+
+TEST(CanvasItems, LargestNumbersFitTheLine) {
+  File out(std::tmpfile());
+  ASSERT_NE(out, nullptr);
+  const EscapedColour colour(std::string(79, ']'));
+  write_rectangle_item(out.get(), -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX,
+                       colour);
+  const std::string number = printf_fixed(-DBL_MAX);
+  EXPECT_EQ(contents(out.get()),
+            ".canvas create rectangle " + number + " " + number + " " + number +
+                " " + number + " -fill " + std::string(colour.text()) + "\n");
+}
+
+}  // namespace
