@@ -60,8 +60,8 @@ class NodeStore {
   }
 
  private:
-  // Enough for any text the engine holds.
-  static constexpr std::size_t fixed_count = 64;
+  // One per character of the longest text a command line can carry.
+  static constexpr std::size_t fixed_count = 80;
 
   // std::less orders even pointers into unrelated storage.
   template <typename T>
