@@ -1,0 +1,545 @@
+proc about {} {
+    if {[winfo exists .about]} {
+        raise .about
+        wm deiconify .about
+        return 0
+    }
+    set TOP .about
+    toplevel $TOP
+    wm title $TOP ""
+    wm iconname $TOP "Vistrel-3D"
+    frame $TOP.frame -relief groove -borderwidth 2
+    label $TOP.frame.title -text "Vistrel-3D, Version @VERSION@"
+    pack $TOP.frame.title -fill both -expand 1
+    button $TOP.ok -text "OK" -bg grey -command "destroy .about; controls"
+    pack $TOP.ok -side bottom -padx 2m -pady 1m -fill x
+    pack $TOP.frame -padx 2m -pady 1m -fill both -expand 1
+    wm withdraw $TOP
+    update idletasks
+    set x [expr [winfo screenwidth $TOP]/2 - [winfo reqwidth $TOP]/2 - [winfo vrootx [winfo parent $TOP]]]
+    set y [expr [winfo screenheight $TOP]/2 - [winfo reqheight $TOP]/2  - [winfo vrooty [winfo parent $TOP]]]
+    wm geom $TOP +$x+$y
+    wm deiconify $TOP
+    focus $TOP
+}
+
+set xrot [expr 0.392]
+set yrot [expr 0.196]
+set zrot [expr 0.196]
+set IR [expr 0.196]
+set AXIS 1
+set minx [expr -3.14]
+set maxx [expr 3.14]
+set miny [expr -3.14]
+set maxy [expr 3.14]
+set I [expr 0.1]
+set COLOR blue
+set BACKGROUND black
+set POINT_COLOR red
+set LINE_COLOR grey
+set f xy+s
+set data_file ""
+set ZOOM [expr 30.0]
+set IZ [expr 2.0]
+set EXAG [expr 3.0]
+set IE [expr 1.0]
+set RES 10
+set IRES 1
+
+wm title . "Vistrel-3D"
+wm iconname . "Vistrel-3D"
+canvas .canvas -bg black -height 300 -width 300
+pack .canvas -fill both -expand 1
+
+proc controls {} {
+    if {[winfo exists .controls]} {
+        raise .controls
+        wm deiconify .controls
+        return
+    }
+    toplevel .controls
+    wm title .controls ""
+    wm iconname .controls "Vistrel-3D"
+    wm maxsize .controls 1024 768
+
+    frame .controls.mbar -relief raised -borderwidth 2
+    pack .controls.mbar -fill x
+    menubutton .controls.mbar.file -text "File" -underline 0 \
+        -menu .controls.mbar.file.menu
+    menubutton .controls.mbar.surface -text "Surface" -underline 0 \
+        -menu .controls.mbar.surface.menu
+    menubutton .controls.mbar.functions -text "Examples" -underline 0 \
+        -menu .controls.mbar.functions.menu
+    button .controls.mbar.help -text "Help" -relief flat -command help
+    pack .controls.mbar.file .controls.mbar.surface .controls.mbar.functions \
+        -side left
+    pack .controls.mbar.help -side right
+
+    menu .controls.mbar.file.menu -bg grey
+    .controls.mbar.file.menu add command -label "About Vistrel-3D" \
+        -command about
+    .controls.mbar.file.menu add command -label "Quit" \
+        -command "puts q;flush stdout;destroy ."
+
+    menu .controls.mbar.surface.menu -bg grey
+    .controls.mbar.surface.menu add command -label "Modify" -command surf
+    .controls.mbar.surface.menu add command -label "Create" -command function
+
+    # The Cube entry takes its file from the environment; without one it
+    # says so and leaves every setting as it was.
+    menu .controls.mbar.functions.menu -bg grey
+    .controls.mbar.functions.menu add command -label "sin(x+y) = xy+s" \
+        -command {set f xy+s;set data_file "";set AXIS 1;set minx [expr -3.14];set maxx [expr 3.14];set miny [expr -3.14];set maxy [expr 3.14];set COLOR blue;set RES 10;set EXAG 3;set ZOOM 30;set xrot [expr 0.392];set yrot [expr 0.196];set zrot [expr 0.196];apply}
+    .controls.mbar.functions.menu add command -label "sqrt(x*x-y*y) = x2^y2^+q" \
+        -command {set f x2^y2^+q;set data_file "";set AXIS 1;set minx [expr -3.14];set maxx [expr 3.14];set miny [expr -3.14];set maxy [expr 3.14];set COLOR blue;set RES 10;set EXAG 2;set ZOOM 20;set xrot [expr -0.392];set yrot [expr 0.196];set zrot [expr 0.196];apply}
+    .controls.mbar.functions.menu add command -label "ln(x*x+y*y) = x2^y2^+l" \
+        -command {set f x2^y2^+l;set data_file "";set AXIS 1;set minx [expr -3];set maxx [expr 3];set miny [expr -3];set maxy [expr 3];set COLOR blue;set RES 10;set EXAG 3;set ZOOM 20;set xrot [expr 0.392];set yrot [expr 0.392];set zrot [expr 0.392];apply}
+    .controls.mbar.functions.menu add command -label "x*x-y*y = x2^y2^-" \
+        -command {set f x2^y2^-;set data_file "";set AXIS 1;set minx [expr -2];set maxx [expr 2];set miny [expr -2];set maxy [expr 2];set COLOR blue;set RES 10;set EXAG 1;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}
+    .controls.mbar.functions.menu add command -label "cos(exp(x)*exp(y)) = xeye*s" \
+        -command {set f xeye*s;set data_file "";set AXIS 1;set minx [expr -3];set maxx [expr 3];set miny [expr -3];set maxy [expr 3];set COLOR blue;set RES 10;set EXAG 2;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}
+    .controls.mbar.functions.menu add command -label "abs(cos(x)) = xca" \
+        -command {set f xca;set data_file "";set AXIS 1;set minx [expr -3.14];set maxx [expr 3.14];set miny [expr -3.14];set maxy [expr 3.14];set COLOR blue;set RES 10;set EXAG 3;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}
+    .controls.mbar.functions.menu add command -label "Cube" \
+        -command {if {![info exists env(CUBE)] || ![string length [string trim $env(CUBE)]]} {Error "No cube data: CUBE is not set and no cube.data was found."} else {set f "";set data_file $env(CUBE);set AXIS 0;set COLOR blue;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}}
+
+    label .controls.axislabel -text "Axis Rotation"
+    pack .controls.axislabel -pady 1m
+
+    frame .controls.frame1 -relief sunken -borderwidth 2
+    pack .controls.frame1 -padx 2m -pady 1m -fill both -expand 1
+    frame .controls.frame1.framex
+    frame .controls.frame1.framey
+    frame .controls.frame1.framez
+    frame .controls.frame1.framet
+    pack .controls.frame1.framex .controls.frame1.framey \
+        .controls.frame1.framez .controls.frame1.framet -fill both -expand 1
+    button .controls.frame1.framex.x1 -text "x+" -width 8 -bg grey \
+        -command {set xrot [expr $xrot + $IR];puts x$xrot;flush stdout}
+    button .controls.frame1.framex.x2 -text "x-" -width 8 -bg grey \
+        -command {set xrot [expr $xrot - $IR];puts x$xrot;flush stdout}
+    button .controls.frame1.framey.y1 -text "y+" -width 8 -bg grey \
+        -command {set yrot [expr $yrot + $IR];puts y$yrot; flush stdout}
+    button .controls.frame1.framey.y2 -text "y-" -width 8 -bg grey \
+        -command {set yrot [expr $yrot - $IR];puts y$yrot; flush stdout}
+    button .controls.frame1.framez.z1 -text "z+" -width 8 -bg grey \
+        -command {set zrot [expr $zrot + $IR];puts z$zrot; flush stdout}
+    button .controls.frame1.framez.z2 -text "z-" -width 8 -bg grey \
+        -command {set zrot [expr $zrot - $IR];puts z$zrot; flush stdout}
+    button .controls.frame1.framet.topo -text "topographical" -bg grey \
+        -command {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot;puts t;flush stdout}
+    pack .controls.frame1.framex.x1 .controls.frame1.framex.x2 \
+        -side left -fill both -expand 1
+    pack .controls.frame1.framey.y1 .controls.frame1.framey.y2 \
+        -side left -fill both -expand 1
+    pack .controls.frame1.framez.z1 .controls.frame1.framez.z2 \
+        -side left -fill both -expand 1
+    pack .controls.frame1.framet.topo -side left -fill both -expand 1
+
+    label .controls.focuslabel -text "Surface Focus"
+    pack .controls.focuslabel
+
+    frame .controls.frame2 -relief sunken -borderwidth 2
+    pack .controls.frame2 -fill both -expand 1 -padx 2m -pady 1m
+    frame .controls.frame2.framezoom
+    frame .controls.frame2.frameres
+    frame .controls.frame2.frameexag
+    pack .controls.frame2.framezoom .controls.frame2.frameres \
+        .controls.frame2.frameexag -fill both -expand 1
+    button .controls.frame2.framezoom.zoom1 -text "zoom +" -width 8 -bg grey \
+        -command {set ZOOM [expr $ZOOM +$IZ];puts Z$ZOOM; flush stdout}
+    button .controls.frame2.framezoom.zoom2 -text "zoom -" -width 8 -bg grey \
+        -command {set ZOOM [expr $ZOOM -$IZ];puts Z$ZOOM; flush stdout}
+    button .controls.frame2.frameres.res1 -text "res. +" -width 8 -bg grey \
+        -command {incr RES $IRES;puts R$RES; flush stdout}
+    button .controls.frame2.frameres.res2 -text "res. -" -width 8 -bg grey \
+        -command {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES};puts R$RES; flush stdout}
+    button .controls.frame2.frameexag.exag1 -text "exag. +" -width 8 -bg grey \
+        -command {set EXAG [expr $EXAG +$IE];puts E$EXAG; flush stdout}
+    button .controls.frame2.frameexag.exag2 -text "exag. -" -width 8 -bg grey \
+        -command {set EXAG [expr $EXAG -$IE];puts E$EXAG; flush stdout}
+    pack .controls.frame2.framezoom.zoom1 .controls.frame2.framezoom.zoom2 \
+        -side left -fill both -expand 1
+    pack .controls.frame2.frameres.res1 .controls.frame2.frameres.res2 \
+        -side left -fill both -expand 1
+    pack .controls.frame2.frameexag.exag1 .controls.frame2.frameexag.exag2 \
+        -side left -fill both -expand 1
+
+    label .controls.shiftlabel -text "Domain Shifts"
+    pack .controls.shiftlabel
+
+    frame .controls.shift -relief sunken -borderwidth 2
+    pack .controls.shift -fill both -expand 1 -padx 1m -pady 1m
+    frame .controls.shift.shift1
+    frame .controls.shift.shift2
+    pack .controls.shift.shift1 .controls.shift.shift2 -fill both -expand 1
+    button .controls.shift.shift1.7 -text "x+" -width 4 -bg grey \
+        -command {set minx [expr $minx + $I];set maxx [expr $maxx + $I];domainshift}
+    button .controls.shift.shift1.8 -text "x-" -width 4 -bg grey \
+        -command {set minx [expr $minx - $I];set maxx [expr $maxx - $I];domainshift}
+    button .controls.shift.shift1.9 -text "y+" -width 4 -bg grey \
+        -command {set miny [expr $miny + $I];set maxy [expr $maxy + $I];domainshift}
+    button .controls.shift.shift1.0 -text "y-" -width 4 -bg grey \
+        -command {set miny [expr $miny - $I];set maxy [expr $maxy - $I];domainshift}
+    button .controls.shift.shift2.a -text "x+y+" -width 4 -bg grey \
+        -command {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I];domainshift}
+    button .controls.shift.shift2.d -text "x+y-" -width 4 -bg grey \
+        -command {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I];domainshift}
+    button .controls.shift.shift2.e -text "x-y+" -width 4 -bg grey \
+        -command {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I];domainshift}
+    button .controls.shift.shift2.b -text "x-y-" -width 4 -bg grey \
+        -command {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I];domainshift}
+    pack .controls.shift.shift1.7 .controls.shift.shift1.8 \
+        .controls.shift.shift1.9 .controls.shift.shift1.0 \
+        -side left -fill both -expand 1
+    pack .controls.shift.shift2.a .controls.shift.shift2.d \
+        .controls.shift.shift2.e .controls.shift.shift2.b \
+        -side left -fill both -expand 1
+
+    frame .controls.action -relief sunken -borderwidth 2
+    pack .controls.action -fill both -expand 1 -pady 1m -padx 2m
+    button .controls.action.update -text "refresh" -width 15 -bg grey \
+        -command apply
+    pack .controls.action.update -side bottom -fill both -expand 1
+
+    proc help {} {
+        if {[winfo exists .help]} {
+            raise .help
+            wm deiconify .help
+            return 0
+        }
+        toplevel .help
+        wm title .help ""
+        wm iconname .help "Vistrel-3D"
+        frame .help.frame
+        text .help.frame.text -relief sunken -borderwidth 2 -width 60 \
+            -yscrollcommand ".help.frame.scroll set"
+        scrollbar .help.frame.scroll -relief sunken -bg grey \
+            -command ".help.frame.text yview"
+        button .help.ok -text "OK" -bg grey -command "destroy .help"
+        pack .help.frame.scroll -side right -fill y -padx 1m
+        pack .help.frame.text -side right -fill both -expand 1 -padx 1m
+        pack .help.ok -side bottom -fill x -padx 1m -pady 1m
+        pack .help.frame -padx 1m -pady 1m -fill both -expand 1
+        set TEXT "
+
+                Vistrel-3D, Version @VERSION@
+
+                      ***Disclaimer***
+   This program is provided as it is, without any express
+   or implied warranty of fitness for any purpose. No
+   liability is accepted for any damage that results from
+   its use.
+
+i. Abstract
+   Vistrel-3D draws surfaces of functions of two variables
+   and lets you look at them from any position in three
+   dimensions. Turning the axes and shifting the domain
+   reveal the nature of a function. The sections below
+   explain each part of the interface.
+
+I. Axis Rotation
+   The buttons x+, x-, y+, y-, z+ and z- turn the view
+   about their axis by a fixed step, in the positive or
+   the negative direction. The \"topographical\" button sets
+   all three rotations back to zero, so the surface is seen
+   from straight above. To enter exact rotation values,
+   choose \"Create\" in the \"Surface\" menu.
+
+II. Surface Focus
+   There are four ways to change the look of the surface:
+   (1) Resolution: the resolution buttons make the mesh
+       finer or coarser. Higher resolutions take longer to
+       generate.
+   (2) Magnification: the zoom buttons.
+   (3) Exaggeration of z = f(x,y): the exaggeration buttons
+       stretch or flatten the heights.
+   (4) Colours: choose \"Modify\" in the \"Surface\" menu.
+   Resolution and exaggeration do not change the points
+   read from a data file.
+
+III. Domain Shifts
+   Moving the surface across its domain, the x-y plane,
+   shows the nature of a function; at low resolutions it
+   also makes simple surface animations. The eight shift
+   buttons x+, x-, y+, y-, x+y+, x+y-, x-y+ and x-y- move
+   the domain anywhere in the plane. To enter an exact
+   domain, choose \"Create\" in the \"Surface\" menu.
+
+IV. The \"refresh\" Button
+   After the drawing window has been resized, press
+   \"refresh\" to fit the surface to the new window.
+
+V. How to Create a Surface
+   Choose \"Create\" in the \"Surface\" menu. Functions are
+   written in postfix notation with the operators of the
+   two tables below. The \"Examples\" menu holds more
+   complicated functions: choosing one loads it and draws
+   it. The four \"Domain\" entries give the part of the x-y
+   plane that is sampled. The rotation entries x, y and z
+   set an exact viewing position, and show the current one
+   while the rotation buttons are used.
+
+   Unary operators:
+     operator        symbol  infix          postfix
+     sin             s       sin(x)         xs
+     cos             c       cos(x)         xc
+     exp             e       exp(sin(x))    xse
+     ln              l       ln(x)          xl
+     negation        n       -sin(y)        ysn
+     absolute value  a       abs(cos(x))    xca
+     square root     q       sqrt(x)        xq
+
+   Binary operators:
+     operator        symbol  infix          postfix
+     addition        +       x+y            xy+
+     subtraction     -       sin(x)-y       xsy-
+     multiplication  *       y*ln(x)        yxl*
+     division        /       x/(-y)         xyn/
+     powers          ^       x*x*x*x        x4^
+
+                     ***NEW FEATURE***
+   A set of 3-D points can be read from a file that holds
+   one point per line:
+      x1 y1 z1
+      x2 y2 z2
+      ...
+      xn yn zn
+   A line is drawn from each point to the next, like
+   joining the dots. The file cube.data is an example of
+   such data: choose \"Cube\" in the \"Examples\" menu to see
+   it. Give your own data in the \"Data File:\" entry. To
+   plot only the points, empty the \"Function f(x,y)\"
+   entry. To stop plotting points, erase the file name
+   from \"Data File:\".
+"
+        .help.frame.text insert end $TEXT
+    }
+}
+
+proc function {} {
+    if {[winfo exists .param]} {
+        raise .param
+        wm deiconify .param
+        return 0
+    }
+    toplevel .param
+    wm title .param ""
+    wm iconname .param "Vistrel-3D"
+
+    frame .param.frame2 -relief sunken -borderwidth 2
+    button .param.frame2.update -text "update" -width 20 -bg grey -command apply
+    button .param.frame2.close -text "close" -width 20 -bg grey \
+        -command "destroy .param"
+    pack .param.frame2.update .param.frame2.close -side left -fill both -expand 1
+    pack .param.frame2 -padx 1m -pady 1m -side bottom -fill both -expand 1
+
+    frame .param.frame1
+    frame .param.frame1.function
+    label .param.frame1.function.label -text "Function f(x,y)"
+    entry .param.frame1.function.entry -width 20 -relief sunken -bg grey \
+        -textvariable f
+    pack .param.frame1.function.label
+    pack .param.frame1.function.entry -fill x
+    frame .param.frame1.points
+    label .param.frame1.points.label -text "Data File:"
+    entry .param.frame1.points.entry -width 20 -relief sunken -bg grey \
+        -textvariable data_file
+    pack .param.frame1.points.label
+    pack .param.frame1.points.entry -fill x
+    frame .param.frame1.domain
+    label .param.frame1.domain.label -text "Domain"
+    frame .param.frame1.domain.x
+    entry .param.frame1.domain.x.min -width 6 -relief sunken -bg grey \
+        -textvariable minx
+    label .param.frame1.domain.x.label -text "< x <"
+    entry .param.frame1.domain.x.max -width 6 -relief sunken -bg grey \
+        -textvariable maxx
+    pack .param.frame1.domain.x.min .param.frame1.domain.x.label \
+        .param.frame1.domain.x.max -side left
+    frame .param.frame1.domain.y
+    entry .param.frame1.domain.y.min -width 6 -relief sunken -bg grey \
+        -textvariable miny
+    label .param.frame1.domain.y.label -text "< y <"
+    entry .param.frame1.domain.y.max -width 6 -relief sunken -bg grey \
+        -textvariable maxy
+    pack .param.frame1.domain.y.min .param.frame1.domain.y.label \
+        .param.frame1.domain.y.max -side left
+    pack .param.frame1.domain.label .param.frame1.domain.x .param.frame1.domain.y
+    pack .param.frame1.function -side left -padx 3m -fill both -expand 1
+    pack .param.frame1.points -side left -padx 3m -fill both -expand 1
+    pack .param.frame1.domain -side left -padx 3m
+    pack .param.frame1 -fill both -expand 1 -padx 1m -pady 1m
+
+    frame .param.frame4
+    label .param.frame4.label -text "Axis Rotation (radians)"
+    frame .param.frame4.row
+    label .param.frame4.row.xlabel -text "x"
+    entry .param.frame4.row.x -width 8 -relief sunken -bg grey -textvariable xrot
+    label .param.frame4.row.ylabel -text "y"
+    entry .param.frame4.row.y -width 8 -relief sunken -bg grey -textvariable yrot
+    label .param.frame4.row.zlabel -text "z"
+    entry .param.frame4.row.z -width 8 -relief sunken -bg grey -textvariable zrot
+    pack .param.frame4.row.xlabel .param.frame4.row.x \
+        .param.frame4.row.ylabel .param.frame4.row.y \
+        .param.frame4.row.zlabel .param.frame4.row.z -side left -padx 1m
+    pack .param.frame4.label .param.frame4.row
+    pack .param.frame4 -padx 1m -pady 1m
+
+    frame .param.axis
+    label .param.axis.label -text "Axis:"
+    radiobutton .param.axis.on -text "On" -variable AXIS -value 1
+    radiobutton .param.axis.off -text "Off" -variable AXIS -value 0
+    pack .param.axis.label .param.axis.on .param.axis.off -side left
+    pack .param.axis -pady 2m
+}
+
+proc apply {} {
+    global f COLOR BACKGROUND RES POINT_COLOR LINE_COLOR AXIS minx maxx miny maxy ZOOM EXAG data_file xrot yrot zrot
+    set data_file [string trim $data_file]
+    if {$AXIS} {
+        puts a
+    } else {
+        puts b
+    }
+    if {[string length $data_file]} {
+        puts F$data_file
+        puts $POINT_COLOR
+        puts $LINE_COLOR
+        set ZOOM [string trim $ZOOM]
+        puts $ZOOM
+    } else {
+        puts G
+    }
+    set f [string trim $f]
+    if {[string length $f]} {
+        puts f$f
+        puts l$minx
+        puts m$maxx
+        puts n$miny
+        puts o$maxy
+        set COLOR [string trim $COLOR]
+        puts c$COLOR
+        set RES [string trim $RES]
+        puts $RES
+        set EXAG [string trim $EXAG]
+        puts $EXAG
+        set ZOOM [string trim $ZOOM]
+        puts $ZOOM
+        puts $xrot
+        puts $yrot
+        puts $zrot
+        set geom [wm geometry .]
+        puts $geom
+    } else {
+        puts g
+    }
+    flush stdout
+    set BACKGROUND [string trim $BACKGROUND]
+    .canvas configure -bg $BACKGROUND
+}
+
+proc domainshift {} {
+    global minx maxx miny maxy
+    puts D$minx
+    flush stdout
+    puts $maxx
+    flush stdout
+    puts $miny
+    flush stdout
+    puts $maxy
+    flush stdout
+}
+
+proc surf {} {
+    if {[winfo exists .surface]} {
+        raise .surface
+        wm deiconify .surface
+        return 0
+    }
+    toplevel .surface
+    wm title .surface ""
+    wm iconname .surface "Vistrel-3d"
+
+    frame .surface.action -borderwidth 1 -relief sunken
+    button .surface.action.update -text "update" -width 12 -bg grey -command apply
+    button .surface.action.close -text "close" -width 12 -bg grey \
+        -command "destroy .surface"
+    pack .surface.action.update .surface.action.close -side left -fill both -expand 1
+    pack .surface.action -side bottom -fill both -expand 1 -pady 2m -padx 2m
+
+    label .surface.label1 -text "Surface Focus"
+    pack .surface.label1 -pady 1m
+
+    frame .surface.focus
+    frame .surface.focus.zoom
+    label .surface.focus.zoom.label -text "zoom" -width 15 -anchor w
+    entry .surface.focus.zoom.entry -width 8 -relief sunken -bg grey \
+        -textvariable ZOOM
+    frame .surface.focus.res
+    label .surface.focus.res.label -text "resolution" -width 15 -anchor w
+    entry .surface.focus.res.entry -width 8 -relief sunken -bg grey \
+        -textvariable RES
+    frame .surface.focus.exag
+    label .surface.focus.exag.label -text "exaggeration" -width 15 -anchor w
+    entry .surface.focus.exag.entry -width 8 -relief sunken -bg grey \
+        -textvariable EXAG
+    foreach row {zoom res exag} {
+        pack .surface.focus.$row.label .surface.focus.$row.entry -side left
+    }
+    pack .surface.focus.zoom .surface.focus.res .surface.focus.exag
+    pack .surface.focus -pady 1m
+
+    label .surface.label2 -text "Surface Color"
+    pack .surface.label2 -pady 1m
+
+    frame .surface.color
+    frame .surface.color.fg
+    label .surface.color.fg.label -text "Foreground" -width 12 -anchor w
+    entry .surface.color.fg.entry -width 12 -relief sunken -bg grey \
+        -textvariable COLOR
+    frame .surface.color.bg
+    label .surface.color.bg.label -text "Background" -width 12 -anchor w
+    entry .surface.color.bg.entry -width 12 -relief sunken -bg grey \
+        -textvariable BACKGROUND
+    frame .surface.color.points
+    label .surface.color.points.label -text "Points" -width 12 -anchor w
+    entry .surface.color.points.entry -width 12 -relief sunken -bg grey \
+        -textvariable POINT_COLOR
+    frame .surface.color.lines
+    label .surface.color.lines.label -text "Lines" -width 12 -anchor w
+    entry .surface.color.lines.entry -width 12 -relief sunken -bg grey \
+        -textvariable LINE_COLOR
+    foreach row {fg bg points lines} {
+        pack .surface.color.$row.label .surface.color.$row.entry -side left
+    }
+    pack .surface.color.fg .surface.color.bg .surface.color.points \
+        .surface.color.lines
+    pack .surface.color -pady 1m
+}
+
+# The label wraps, so that a long message (a long path) stays on the screen.
+proc Error {TEXT} {
+    set n 0
+    while {[winfo exists .error$n]} {
+        incr n
+    }
+    set TOP .error$n
+    toplevel $TOP
+    wm title $TOP "Error"
+    label $TOP.message -text $TEXT -wraplength 600 -justify left
+    button $TOP.ok -text "ok" -command "destroy $TOP"
+    pack $TOP.message -padx 2m -pady 2m
+    pack $TOP.ok -padx 2m -pady 2m
+    wm withdraw $TOP
+    update idletasks
+    set x [expr [winfo screenwidth $TOP]/2 - [winfo reqwidth $TOP]/2 - [winfo vrootx [winfo parent $TOP]]]
+    set y [expr [winfo screenheight $TOP]/2 - [winfo reqheight $TOP]/2  - [winfo vrooty [winfo parent $TOP]]]
+    wm geom $TOP +$x+$y
+    wm deiconify $TOP
+    grab $TOP
+    focus $TOP
+}
+
+about
+apply

@@ -1,0 +1,456 @@
+#include "gui_harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A descriptor of our own, closed with its holder.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// The full path of a program, as the shell would find it along PATH.
+std::string find_program(const std::string& name, const std::string& package) {
+  if (name.find('/') != std::string::npos) {
+    if (access(name.c_str(), X_OK) == 0) return name;
+  } else if (const char* path = std::getenv("PATH")) {
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+      if (dir.empty()) continue;
+      std::string candidate = dir + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+  }
+  throw std::runtime_error("the GUI tests need " + name +
+                           ", which was not found (install the " + package +
+                           " package)");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits for fd to become readable; false on timeout.
+bool wait_readable(int fd, Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{fd, POLLIN, 0};
+    int ready = poll(&entry, 1, static_cast<int>(left.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv,
+                 const std::vector<std::string>& env,
+                 const std::vector<Redirect>& redirects) {
+  // Everything the child needs is made before the fork.
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> vars;
+  for (const auto& var : env) vars.push_back(const_cast<char*>(var.c_str()));
+  vars.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0)
+    throw std::runtime_error(std::string("fork: ") + strerror(errno));
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    int null_fd = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null_fd, fd);
+    for (const Redirect& r : redirects) {
+      if (r.child_fd == r.parent_fd) {
+        fcntl(r.child_fd, F_SETFD, 0);
+      } else {
+        dup2(r.parent_fd, r.child_fd);
+      }
+    }
+    execve(args[0], args.data(), vars.data());
+    _exit(127);
+  }
+  setpgid(pid_, pid_);
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      reaped_(other.reaped_),
+      status_(other.status_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    stop();
+    pid_ = std::exchange(other.pid_, -1);
+    reaped_ = other.reaped_;
+    status_ = other.status_;
+  }
+  return *this;
+}
+
+Process::~Process() { stop(); }
+
+std::optional<int> Process::wait_exit(std::chrono::milliseconds timeout) {
+  if (pid_ < 0) return std::nullopt;
+  if (reaped_) return status_;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      reaped_ = true;
+      status_ = status;
+      return status;
+    }
+    if (done < 0 && errno != EINTR) return std::nullopt;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+void Process::stop() {
+  if (pid_ < 0) return;
+  // The group outlives its leader while a member (the shell) still runs.
+  kill(-pid_, SIGTERM);
+  if (!reaped_ && !wait_exit(2s)) {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+  kill(-pid_, SIGKILL);
+  pid_ = -1;
+}
+
+XServer::XServer() {
+  const std::string program = find_program("Xvfb", "xvfb");
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + strerror(errno));
+  }
+  Descriptor read_end(ends[0]);
+  Descriptor write_end(ends[1]);
+  // Xvfb picks a free display itself and names it on the descriptor once it
+  // accepts connections.
+  process_ = Process({program, "-displayfd", "3", "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp"},
+                     {}, {{3, write_end.get()}});
+  write_end.reset();
+  std::string number;
+  const auto deadline = Clock::now() + 15s;
+  while (number.find('\n') == std::string::npos) {
+    char buffer[32];
+    if (!wait_readable(read_end.get(), deadline)) {
+      throw std::runtime_error("Xvfb did not report a display within 15 s");
+    }
+    ssize_t got = read(read_end.get(), buffer, sizeof buffer);
+    if (got <= 0) throw std::runtime_error("Xvfb ended before it was ready");
+    number.append(buffer, static_cast<std::size_t>(got));
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "vistrel-gui-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error(std::string("mkdtemp: ") + strerror(errno));
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+Socket::~Socket() {
+  if (fd_ >= 0) close(fd_);
+}
+
+GuiSession::GuiSession(const std::vector<EnvChange>& env_changes) {
+  const std::string wish = find_program("wish", "tk");
+  const std::filesystem::path launcher = dir_.path() / "wish";
+  const std::filesystem::path log = dir_.path() / "shell.log";
+  const std::filesystem::path port_file = dir_.path() / "port";
+  {
+    // The engine runs WISH with no argument, so the shell's script is named
+    // by a launcher.
+    std::ofstream out(launcher);
+    out << "#!/bin/sh\nexec '" << wish << "' '" << TESTS_DIR
+        << "/gui_shell.tcl'\n";
+  }
+  std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+
+  std::vector<EnvChange> changes = env_changes;
+  changes.insert(changes.begin(),
+                 {{"WISH", launcher.string()},
+                  {"DISPLAY", x_server_.display()},
+                  {"GUI_SHELL_LOG", log.string()},
+                  {"GUI_SHELL_PORT_FILE", port_file.string()}});
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) {
+    std::string entry = *var;
+    std::string name = entry.substr(0, entry.find('='));
+    bool changed =
+        std::any_of(changes.begin(), changes.end(),
+                    [&](const EnvChange& c) { return c.first == name; });
+    if (!changed) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) env.push_back(name + "=" + *value);
+  }
+
+  Descriptor error_file(open((dir_.path() / "stderr.log").c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  engine_ = Process({VISTREL_BINARY}, env, {{2, error_file.get()}});
+  error_file.reset();
+
+  const auto deadline = Clock::now() + 15s;
+  while (!std::filesystem::exists(port_file)) {
+    if (engine_.wait_exit(0ms) || Clock::now() >= deadline) {
+      throw std::runtime_error("the test shell did not start; its errors:\n" +
+                               standard_error());
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  int port = 0;
+  {
+    std::ifstream in(port_file);
+    in >> port >> shell_pid_;
+  }
+  query_socket_ = Socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(query_socket_.fd(), reinterpret_cast<sockaddr*>(&address),
+              sizeof address) != 0) {
+    throw std::runtime_error(std::string("connecting to the test shell: ") +
+                             strerror(errno));
+  }
+
+  // The shell answers queries before it has read the GUI script; a test
+  // begins once the script's last line, "apply", has been evaluated (the
+  // shell logs a line just before it evaluates it, and answers no query in
+  // between).
+  for (;;) {
+    const auto down = downstream();
+    if (std::find(down.begin(), down.end(), "apply") != down.end()) break;
+    if (engine_.wait_exit(0ms) || Clock::now() >= deadline) {
+      throw std::runtime_error("the GUI script did not run; errors:\n" +
+                               standard_error());
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  if (!query("info patchlevel").ok) {
+    throw std::runtime_error("the test shell does not answer queries");
+  }
+}
+
+GuiSession::~GuiSession() = default;
+
+QueryResult GuiSession::query(const std::string& command) {
+  if (command.find('\n') != std::string::npos) {
+    return {false, "a query is one line"};
+  }
+  const std::string request = command + "\n";
+  std::size_t sent = 0;
+  while (sent < request.size()) {
+    ssize_t n = send(query_socket_.fd(), request.data() + sent,
+                     request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {false, "the test shell is gone"};
+    sent += static_cast<std::size_t>(n);
+  }
+  // The answer: "ok LENGTH" or "error LENGTH", a newline, LENGTH bytes.
+  std::string answer;
+  std::size_t header_end = std::string::npos;
+  std::size_t length = 0;
+  const auto deadline = Clock::now() + 20s;
+  for (;;) {
+    if (header_end == std::string::npos) {
+      header_end = answer.find('\n');
+      if (header_end != std::string::npos) {
+        length = std::stoul(answer.substr(answer.find(' ') + 1));
+      }
+    }
+    if (header_end != std::string::npos &&
+        answer.size() >= header_end + 1 + length) {
+      break;
+    }
+    if (!wait_readable(query_socket_.fd(), deadline)) {
+      return {false, "the test shell did not answer: " + command};
+    }
+    char buffer[4096];
+    ssize_t got = recv(query_socket_.fd(), buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return {false, "the test shell is gone"};
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  return {answer.compare(0, 3, "ok ") == 0,
+          answer.substr(header_end + 1, length)};
+}
+
+std::string GuiSession::eval(const std::string& command) {
+  QueryResult result = query(command);
+  if (!result.ok) {
+    ADD_FAILURE() << "the shell failed on `" << command << "`: " << result.text;
+  }
+  return result.text;
+}
+
+std::string GuiSession::wait_for(const std::string& command,
+                                 const std::string& expected,
+                                 std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  int hits = 0;
+  std::string last;
+  for (;;) {
+    QueryResult result = query(command);
+    last = result.ok ? result.text : "(error) " + result.text;
+    hits = last == expected ? hits + 1 : 0;
+    if (hits == 3 || Clock::now() >= deadline) return last;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+bool GuiSession::settle(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::size_t seen = 0;
+  auto quiet_since = Clock::now();
+  while (Clock::now() < deadline) {
+    const int passes = passes_for(upstream());
+    const auto down = downstream();
+    const auto clears =
+        std::count(down.begin(), down.end(), std::string(".canvas delete all"));
+    if (down.size() != seen) {
+      seen = down.size();
+      quiet_since = Clock::now();
+    } else if (clears >= passes && Clock::now() - quiet_since >= 150ms) {
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+std::vector<std::string> GuiSession::log_lines(char direction) const {
+  std::vector<std::string> lines;
+  std::stringstream log(read_file(dir_.path() / "shell.log"));
+  std::string line;
+  while (std::getline(log, line)) {
+    if (line.size() >= 2 && line[0] == direction && line[1] == ' ') {
+      lines.push_back(line.substr(2));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> GuiSession::upstream() const { return log_lines('<'); }
+
+std::vector<std::string> GuiSession::downstream() const {
+  return log_lines('>');
+}
+
+std::vector<std::string> GuiSession::shell_errors() const {
+  std::vector<std::string> errors = log_lines('!');
+  std::erase(errors, "end of input");
+  return errors;
+}
+
+std::string GuiSession::standard_error() const {
+  return read_file(dir_.path() / "stderr.log");
+}
+
+std::optional<int> GuiSession::wait_engine_exit(
+    std::chrono::milliseconds timeout) {
+  return engine_.wait_exit(timeout);
+}
+
+bool process_ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+  const char state = stat[name_end + 2];
+  return state == 'Z' || state == 'X';
+}
+
+int passes_for(const std::vector<std::string>& upstream) {
+  // The first character of every read the engine makes.
+  std::vector<char> reads;
+  for (const std::string& line : upstream) {
+    const std::size_t pieces = (line.size() + 1 + 78) / 79;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      reads.push_back(piece * 79 < line.size() ? line[piece * 79] : '\n');
+    }
+  }
+  int passes = 0;
+  for (std::size_t i = 0; i < reads.size();) {
+    const char letter = reads[i];
+    const std::size_t further = (letter == 'D' || letter == 'F') ? 3
+                                : letter == 'f'                  ? 12
+                                                                 : 0;
+    if (i + further >= reads.size()) break;  // the group is still arriving
+    ++passes;
+    i += further + 1;
+  }
+  return passes;
+}
+
+}  // namespace gui

@@ -1,0 +1,147 @@
+// Running the engine with the real windowing shell on a private X server, for
+// the GUI tests. Everything started here is ended when its holder goes, also
+// when a test fails half-way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gui {
+
+using namespace std::chrono_literals;
+
+// A child process that leads its own process group; the holder ends the group.
+class Process {
+ public:
+  struct Redirect {
+    int child_fd;   // descriptor number in the child
+    int parent_fd;  // descriptor of ours that it becomes
+  };
+
+  Process() = default;
+  // Runs argv[0] (searched along PATH) with the environment env; descriptors
+  // 0, 1 and 2 go to /dev/null unless redirected.
+  Process(const std::vector<std::string>& argv,
+          const std::vector<std::string>& env,
+          const std::vector<Redirect>& redirects);
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  pid_t pid() const { return pid_; }
+  // The wait status once the process has ended within timeout.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  // Ends the whole group: SIGTERM, then SIGKILL after a grace period.
+  void stop();
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// An Xvfb server on a display number that it picks itself, ready on return.
+class XServer {
+ public:
+  XServer();
+  const std::string& display() const { return display_; }
+
+ private:
+  Process process_;
+  std::string display_;
+};
+
+// A directory that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A connected socket descriptor, closed with its holder.
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  Socket& operator=(Socket&& other) noexcept;
+  ~Socket();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+struct QueryResult {
+  bool ok = false;
+  std::string text;
+};
+
+// The engine on its own X server, with the test shell as WISH.
+class GuiSession {
+ public:
+  // Environment changes for the engine: a name with a value sets it, a name
+  // without one removes it.
+  using EnvChange = std::pair<std::string, std::optional<std::string>>;
+
+  explicit GuiSession(const std::vector<EnvChange>& env_changes = {});
+  GuiSession(const GuiSession&) = delete;
+  GuiSession& operator=(const GuiSession&) = delete;
+  ~GuiSession();
+
+  // Evaluates one line of Tcl at the shell's global level.
+  QueryResult query(const std::string& command);
+  // The result of command; a Tcl error becomes a test failure.
+  std::string eval(const std::string& command);
+  // Polls command until it answers expected on three polls in a row, or the
+  // timeout passes; returns the last answer.
+  std::string wait_for(const std::string& command, const std::string& expected,
+                       std::chrono::milliseconds timeout = 10s);
+  // Waits until the shell has received the engine's pass for every command
+  // line sent so far and the engine has gone quiet; false on timeout.
+  bool settle(std::chrono::milliseconds timeout = 10s);
+
+  // The lines the shell printed for the engine, and those it read from it.
+  std::vector<std::string> upstream() const;
+  std::vector<std::string> downstream() const;
+  // Errors that the shell reported (failed commands, background errors).
+  std::vector<std::string> shell_errors() const;
+  // What the engine and the shell wrote on their standard error.
+  std::string standard_error() const;
+
+  pid_t shell_pid() const { return shell_pid_; }
+  std::optional<int> wait_engine_exit(std::chrono::milliseconds timeout);
+
+ private:
+  std::vector<std::string> log_lines(char direction) const;
+
+  XServer x_server_;
+  TempDir dir_;
+  Process engine_;
+  Socket query_socket_;
+  pid_t shell_pid_ = -1;
+};
+
+// Whether the process has ended (gone, or a zombie nobody has reaped yet).
+bool process_ended(pid_t pid);
+
+// How many passes the engine runs for these upstream lines: the further lines
+// of a group begin none, and a line of 79 characters or more is read in parts.
+int passes_for(const std::vector<std::string>& upstream);
+
+}  // namespace gui

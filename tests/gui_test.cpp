@@ -1,0 +1,485 @@
+// The interface as a user meets it: the engine with the real windowing shell
+// on a private X server, driven through the test shell's query channel.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_harness.h"
+#include "gui_script.h"
+#include "widgets.h"
+
+namespace {
+
+using gui::GuiSession;
+using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+const std::string cube_file = std::string(DATA_DIR) + "/cube.data";
+// The picture of the default surface: the mesh, the axis markers and lines.
+const std::string default_picture = "line/blue 180 line/grey 7 rectangle/red 8";
+
+// The lines that command makes the shell print.
+Lines sent_by(GuiSession& session, const std::string& command) {
+  const std::size_t before = session.upstream().size();
+  session.eval(command);
+  Lines after = session.upstream();
+  return Lines(after.begin() + static_cast<std::ptrdiff_t>(before),
+               after.end());
+}
+
+// Answers the about box as a user does at start-up.
+void open_controls(GuiSession& session) {
+  ASSERT_EQ(session.wait_for("winfo exists .about", "1"), "1");
+  ASSERT_TRUE(session.settle());
+  session.eval(".about.ok invoke");
+  ASSERT_EQ(session.eval("winfo exists .controls"), "1");
+}
+
+// The full update of the initial settings, without its geometry line.
+const Lines initial_update = {"a",      "G",     "fxy+s", "l-3.14", "m3.14",
+                              "n-3.14", "o3.14", "cblue", "10",     "3.0",
+                              "30.0",   "0.392", "0.196", "0.196"};
+
+TEST(WidgetsTest, WritesTheScriptWithTheVersionFilledIn) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(widgets(out), 0);
+  // widgets flushes, so the text is there before the stream is closed.
+  std::string script(text, size);
+  std::fclose(out);
+  std::free(text);
+
+  EXPECT_EQ(script.find(gui_version_marker), std::string::npos);
+  const std::string title = "Vistrel-3D, Version 2.1.1";
+  std::size_t titles = 0;
+  for (auto at = script.find(title); at != std::string::npos;
+       at = script.find(title, at + 1)) {
+    ++titles;
+  }
+  EXPECT_EQ(titles, 2u) << "the about box and the help text";
+  EXPECT_EQ(script.size() + titles * gui_version_marker.size(),
+            gui_script_text.size() + titles * std::strlen(vistrel_version));
+  EXPECT_TRUE(script.ends_with("\nabout\napply\n"));
+}
+
+TEST(GuiTest, StartUpDrawsTheDefaultSurfaceAndOpensTheAboutBox) {
+  GuiSession session;
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.wait_for("gui_shell_items", default_picture),
+            default_picture);
+  // The first two passes draw everything on the centre; the third spreads it.
+  const std::string box = session.eval(".canvas bbox all");
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %d %d", &x1, &y1, &x2, &y2), 4);
+  EXPECT_GT(x2 - x1, 150);
+  EXPECT_GT(y2 - y1, 150);
+
+  Lines expected = initial_update;
+  expected.push_back(session.eval("wm geometry ."));
+  EXPECT_EQ(session.upstream(), expected);
+  EXPECT_EQ(expected.back(), "302x302+0+0");
+
+  EXPECT_EQ(session.eval("winfo exists .about"), "1");
+  EXPECT_EQ(session.eval("winfo exists .controls"), "0");
+  EXPECT_EQ(session.eval(".about.frame.title cget -text"),
+            "Vistrel-3D, Version 2.1.1");
+  EXPECT_EQ(session.eval(".about.ok cget -command"),
+            "destroy .about; controls");
+  // Centred on the 1024 by 768 screen.
+  const int x = std::stoi(session.eval("winfo x .about"));
+  const int y = std::stoi(session.eval("winfo y .about"));
+  const int width = std::stoi(session.eval("winfo width .about"));
+  const int height = std::stoi(session.eval("winfo height .about"));
+  EXPECT_NEAR(x + width / 2, 512, 1);
+  EXPECT_NEAR(y + height / 2, 384, 1);
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, AboutOkOpensTheControlPanel) {
+  GuiSession session;
+  open_controls(session);
+  EXPECT_EQ(session.eval("winfo exists .about"), "0");
+  EXPECT_EQ(session.eval("wm maxsize .controls"), "1024 768");
+  EXPECT_EQ(
+      session.wait_for("winfo ismapped .controls.frame1.framet.topo", "1"),
+      "1");
+}
+
+TEST(GuiTest, EachButtonSendsItsLine) {
+  struct Row {
+    const char* setup;
+    const char* button;
+    Lines sent;
+    const char* state;     // a Tcl expression over the globals afterwards
+    const char* expected;  // its value
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"set xrot 0.392", ".controls.frame1.framex.x2", {"x0.196"}, "$xrot", "0.196"},
+      {"set xrot 0.196", ".controls.frame1.framex.x1", {"x0.392"}, "$xrot", "0.392"},
+      {"set yrot 0.196", ".controls.frame1.framey.y1", {"y0.392"}, "$yrot", "0.392"},
+      {"set yrot 0.392", ".controls.frame1.framey.y2", {"y0.196"}, "$yrot", "0.196"},
+      {"set zrot 0.196", ".controls.frame1.framez.z1", {"z0.392"}, "$zrot", "0.392"},
+      {"set zrot 0.392", ".controls.frame1.framez.z2", {"z0.196"}, "$zrot", "0.196"},
+      {"set xrot 1; set yrot 2; set zrot 3", ".controls.frame1.framet.topo",
+       {"t"}, "$xrot $yrot $zrot", "0.0 0.0 0.0"},
+      {"set ZOOM 30.0", ".controls.frame2.framezoom.zoom1", {"Z32.0"}, "$ZOOM", "32.0"},
+      {"set ZOOM 30.0", ".controls.frame2.framezoom.zoom2", {"Z28.0"}, "$ZOOM", "28.0"},
+      {"set RES 10", ".controls.frame2.frameres.res1", {"R11"}, "$RES", "11"},
+      {"set RES 3", ".controls.frame2.frameres.res2", {"R2"}, "$RES", "2"},
+      {"set RES 2", ".controls.frame2.frameres.res2", {"R2"}, "$RES", "2"},
+      {"set EXAG 3.0", ".controls.frame2.frameexag.exag1", {"E4.0"}, "$EXAG", "4.0"},
+      {"set EXAG 3.0", ".controls.frame2.frameexag.exag2", {"E2.0"}, "$EXAG", "2.0"},
+      {"set EXAG 1.0", ".controls.frame2.frameexag.exag2", {"E0.0"}, "$EXAG", "0.0"},
+      {"", ".controls.shift.shift1.7", {"D-3.04", "3.24", "-3.14", "3.14"},
+       "$minx $maxx $miny $maxy", "-3.04 3.24 -3.14 3.14"},
+      {"", ".controls.shift.shift1.8", {"D-3.24", "3.04", "-3.14", "3.14"},
+       "$minx $maxx $miny $maxy", "-3.24 3.04 -3.14 3.14"},
+      {"", ".controls.shift.shift1.9", {"D-3.14", "3.14", "-3.04", "3.24"},
+       "$minx $maxx $miny $maxy", "-3.14 3.14 -3.04 3.24"},
+      {"", ".controls.shift.shift1.0", {"D-3.14", "3.14", "-3.24", "3.04"},
+       "$minx $maxx $miny $maxy", "-3.14 3.14 -3.24 3.04"},
+      {"", ".controls.shift.shift2.a", {"D-3.04", "3.24", "-3.04", "3.24"},
+       "$minx $maxx $miny $maxy", "-3.04 3.24 -3.04 3.24"},
+      {"", ".controls.shift.shift2.d", {"D-3.04", "3.24", "-3.24", "3.04"},
+       "$minx $maxx $miny $maxy", "-3.04 3.24 -3.24 3.04"},
+      {"", ".controls.shift.shift2.e", {"D-3.24", "3.04", "-3.04", "3.24"},
+       "$minx $maxx $miny $maxy", "-3.24 3.04 -3.04 3.24"},
+      {"", ".controls.shift.shift2.b", {"D-3.24", "3.04", "-3.24", "3.04"},
+       "$minx $maxx $miny $maxy", "-3.24 3.04 -3.24 3.04"},
+      // Domain bounds go out as they are, blanks and all.
+      {"set minx { -1}; set maxx 1", ".controls.shift.shift1.9",
+       {"D -1", "1", "-3.04", "3.24"}, "$miny $maxy", "-3.04 3.24"},
+  };
+  // clang-format on
+  GuiSession session;
+  open_controls(session);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.button) + " after `" + row.setup + "`");
+    session.eval(
+        "set minx [expr -3.14]; set maxx [expr 3.14]; set miny [expr -3.14]; "
+        "set maxy [expr 3.14]");
+    session.eval(row.setup);
+    EXPECT_EQ(sent_by(session, row.button + std::string(" invoke")), row.sent);
+    EXPECT_EQ(session.eval(std::string("subst {") + row.state + "}"),
+              row.expected);
+  }
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, ZoomMinusHasNoLowerBound) {
+  GuiSession session;
+  open_controls(session);
+  Lines sent;
+  for (int press = 0; press < 16; ++press) {
+    for (const auto& line :
+         sent_by(session, ".controls.frame2.framezoom.zoom2 invoke")) {
+      sent.push_back(line);
+    }
+  }
+  ASSERT_EQ(sent.size(), 16u);
+  EXPECT_EQ(sent[0], "Z28.0");
+  EXPECT_EQ(sent[14], "Z0.0");
+  EXPECT_EQ(sent[15], "Z-2.0");
+}
+
+TEST(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
+  struct Row {
+    const char* command;
+    Lines sent;  // without the geometry line that ends an "f" group
+    const char* picture;
+  };
+  // Every setting away from what the rows set, so each must set its own.
+  const std::string elsewhere =
+      "set AXIS 0; set data_file /no/such/file; set f xx+; set minx 1; "
+      "set maxx 2; set miny 3; set maxy 4; set COLOR red; set RES 5; "
+      "set EXAG 9; set ZOOM 7; set xrot 1; set yrot 2; set zrot 3";
+  const Row rows[] = {
+      {".controls.mbar.functions.menu invoke {sin(x+y) = xy+s}",
+       {"a", "G", "fxy+s", "l-3.14", "m3.14", "n-3.14", "o3.14", "cblue", "10",
+        "3", "30", "0.392", "0.196", "0.196"},
+       "line/blue 180 line/grey 7 rectangle/red 8"},
+      {".controls.mbar.functions.menu invoke {sqrt(x*x-y*y) = x2^y2^+q}",
+       {"a", "G", "fx2^y2^+q", "l-3.14", "m3.14", "n-3.14", "o3.14", "cblue",
+        "10", "2", "20", "-0.392", "0.196", "0.196"},
+       nullptr},
+      {".controls.mbar.functions.menu invoke {ln(x*x+y*y) = x2^y2^+l}",
+       {"a", "G", "fx2^y2^+l", "l-3", "m3", "n-3", "o3", "cblue", "10", "3",
+        "20", "0.392", "0.392", "0.392"},
+       nullptr},
+      {".controls.mbar.functions.menu invoke {x*x-y*y = x2^y2^-}",
+       {"a", "G", "fx2^y2^-", "l-2", "m2", "n-2", "o2", "cblue", "10", "1",
+        "30", "0.196", "0.196", "0.196"},
+       nullptr},
+      {".controls.mbar.functions.menu invoke {cos(exp(x)*exp(y)) = xeye*s}",
+       {"a", "G", "fxeye*s", "l-3", "m3", "n-3", "o3", "cblue", "10", "2", "30",
+        "0.196", "0.196", "0.196"},
+       nullptr},
+      {".controls.mbar.functions.menu invoke {abs(cos(x)) = xca}",
+       {"a", "G", "fxca", "l-3.14", "m3.14", "n-3.14", "o3.14", "cblue", "10",
+        "3", "30", "0.196", "0.196", "0.196"},
+       "line/blue 180 line/grey 7 rectangle/red 8"},
+      // The cube's sixteen corners joined in order, with no surface or axes.
+      {".controls.mbar.functions.menu invoke Cube",
+       {"b", "F" + cube_file, "red", "grey", "30", "g"},
+       "line/grey 15 rectangle/red 16"},
+  };
+  GuiSession session({{"CUBE", cube_file}});
+  open_controls(session);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    session.eval(elsewhere);
+    Lines expected = row.sent;
+    const bool has_function = expected.back() != "g";
+    if (has_function) expected.push_back(session.eval("wm geometry ."));
+    EXPECT_EQ(sent_by(session, row.command), expected);
+    ASSERT_TRUE(session.settle());
+    if (row.picture != nullptr) {
+      EXPECT_EQ(session.wait_for("gui_shell_items", row.picture), row.picture);
+    }
+  }
+  // Cube keeps the domain, resolution and exaggeration that it found.
+  EXPECT_EQ(session.eval("list $minx $maxx $miny $maxy $RES $EXAG"),
+            "1 2 3 4 5 9");
+
+  // refresh sends the settings as they stand, trimmed where apply trims.
+  session.eval(
+      "set AXIS 1; set data_file {  }; set f { xy+s }; set minx { -3.14}; "
+      "set maxx {3.14 }; set miny -3.14; set maxy 3.14; set COLOR { blue }; "
+      "set RES { 10 }; set EXAG { 3.0}; set ZOOM { 30.0 }; set xrot 0.392; "
+      "set yrot 0.196; set zrot 0.196");
+  Lines expected = {"a",      "G",     "fxy+s", "l -3.14", "m3.14 ",
+                    "n-3.14", "o3.14", "cblue", "10",      "3.0",
+                    "30.0",   "0.392", "0.196", "0.196"};
+  expected.push_back(session.eval("wm geometry ."));
+  EXPECT_EQ(sent_by(session, ".controls.action.update invoke"), expected);
+  EXPECT_EQ(session.eval("list $data_file $f $COLOR $RES $EXAG $ZOOM $minx"),
+            "{} xy+s blue 10 3.0 30.0 { -3.14}");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, CubeWithoutItsFileSaysSoAndChangesNothing) {
+  GuiSession session;
+  open_controls(session);
+  session.eval("unset -nocomplain env(CUBE)");
+  const std::string before =
+      "list $f $data_file $AXIS $COLOR $ZOOM $xrot $yrot $zrot";
+  const std::string settings = session.eval(before);
+  EXPECT_EQ(sent_by(session, ".controls.mbar.functions.menu invoke Cube"),
+            Lines{});
+  EXPECT_EQ(session.eval("winfo exists .error0"), "1");
+  EXPECT_NE(session.eval(".error0.message cget -text").find("CUBE"),
+            std::string::npos);
+  EXPECT_EQ(session.eval(before), settings);
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, OpeningAWindowTwiceRaisesTheOneWindow) {
+  struct Row {
+    const char* open;
+    const char* window;
+  };
+  const Row rows[] = {
+      {".controls.mbar.surface.menu invoke Create", ".param"},
+      {".controls.mbar.surface.menu invoke Modify", ".surface"},
+      {".controls.mbar.file.menu invoke {About Vistrel-3D}", ".about"},
+      {".controls.mbar.help invoke", ".help"},
+  };
+  GuiSession session;
+  open_controls(session);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.open);
+    const std::string window = row.window;
+    session.eval(row.open);
+    ASSERT_EQ(session.eval("winfo exists " + window), "1");
+    const std::string toplevels = session.eval("winfo children .");
+    const std::string help_lines = session.eval(
+        "if {[winfo exists .help]} {.help.frame.text count -lines 1.0 end}");
+    session.eval("wm withdraw " + window + "; update idletasks");
+    ASSERT_EQ(session.eval("winfo ismapped " + window), "0");
+    EXPECT_EQ(sent_by(session, row.open), Lines{});
+    EXPECT_EQ(session.wait_for("winfo ismapped " + window, "1"), "1");
+    EXPECT_EQ(session.eval("winfo children ."), toplevels);
+    EXPECT_EQ(session.eval("if {[winfo exists .help]} {.help.frame.text count "
+                           "-lines 1.0 end}"),
+              help_lines);
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
+  GuiSession session;
+  open_controls(session);
+  session.eval(".controls.mbar.surface.menu invoke Create");
+  // Typing into an entry changes the global at once; nothing is sent.
+  session.eval(
+      ".param.frame4.row.x delete 0 end; .param.frame4.row.x insert 0 1.0");
+  EXPECT_EQ(session.eval("set xrot"), "1.0");
+  EXPECT_EQ(sent_by(session, ".controls.frame1.framex.x1 invoke"),
+            Lines{"x1.196"});
+  EXPECT_EQ(session.eval(".param.frame4.row.x get"), "1.196");
+
+  session.eval(".param.axis.off invoke");
+  Lines sent = sent_by(session, ".param.frame2.update invoke");
+  ASSERT_EQ(sent.size(), 15u);
+  EXPECT_EQ(sent[0], "b");
+  EXPECT_EQ(sent[11], "1.196");
+  EXPECT_EQ(sent_by(session, ".param.frame2.close invoke"), Lines{});
+  EXPECT_EQ(session.eval("winfo exists .param"), "0");
+
+  session.eval(".controls.mbar.surface.menu invoke Modify");
+  session.eval(
+      ".surface.color.bg.entry delete 0 end; .surface.color.bg.entry insert 0 "
+      "{ navy }");
+  sent = sent_by(session, ".surface.action.update invoke");
+  ASSERT_EQ(sent.size(), 15u);
+  EXPECT_EQ(sent[0], "b");
+  EXPECT_EQ(session.eval(".canvas cget -bg"), "navy");
+  EXPECT_EQ(sent_by(session, ".surface.action.close invoke"), Lines{});
+  EXPECT_EQ(session.eval("winfo exists .surface"), "0");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, ErrorWindowsTakeTheLowestFreeNumber) {
+  GuiSession session;
+  ASSERT_TRUE(session.settle());
+  struct Row {
+    const char* file;
+    const char* window;  // where its error shows
+  };
+  const Row rows[] = {
+      {"/no/such/one.data", ".error0"},
+      {"/no/such/two.data", ".error1"},
+      {nullptr, ".error0"},  // closes .error0 first
+      {"/no/such/three.data", ".error0"},
+      {"/no/such/four.data", ".error2"},
+  };
+  for (const Row& row : rows) {
+    const std::string window = row.window;
+    if (row.file == nullptr) {
+      session.eval(window + ".ok invoke");
+      EXPECT_EQ(session.eval("winfo exists " + window), "0");
+      continue;
+    }
+    SCOPED_TRACE(row.file);
+    session.eval(std::string("set data_file ") + row.file + "; apply");
+    ASSERT_TRUE(session.settle());
+    ASSERT_EQ(session.wait_for("winfo exists " + window, "1"), "1");
+    EXPECT_EQ(session.eval(window + ".message cget -text"),
+              std::string("Error opening \"") + row.file + "\"");
+    EXPECT_EQ(session.eval("wm title " + window), "Error");
+    EXPECT_EQ(session.eval(window + ".ok cget -command"), "destroy " + window);
+    EXPECT_EQ(session.eval("grab current"), window);
+  }
+  EXPECT_EQ(
+      session.eval("lsort [lsearch -all -inline [winfo children .] .error*]"),
+      ".error0 .error1 .error2");
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, ErrorWindowShowsTheFileNameAsItIs) {
+  const std::string files[] = {
+      R"(/no/such/a"b[c]$d\e{f}.data)",
+      // A long name without blanks wraps inside the screen.
+      "/no/such/" + std::string(60, 'x') + "/y.data",
+  };
+  GuiSession session;
+  ASSERT_TRUE(session.settle());
+  int number = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::string window = ".error" + std::to_string(number++);
+    session.eval("set data_file {" + file + "}; apply");
+    ASSERT_TRUE(session.settle());
+    ASSERT_EQ(session.wait_for("winfo exists " + window, "1"), "1");
+    EXPECT_EQ(session.eval(window + ".message cget -text"),
+              "Error opening \"" + file + "\"");
+    EXPECT_LE(std::stoi(session.eval("winfo reqwidth " + window)), 1024);
+    EXPECT_GE(std::stoi(session.eval("winfo x " + window)), 0);
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+TEST(GuiTest, EmptyFunctionKeepsTheCentre) {
+  GuiSession session;
+  ASSERT_TRUE(session.settle());
+  session.eval("wm geometry . 402x402; update");
+  ASSERT_EQ(session.wait_for("wm geometry .", "402x402+0+0"), "402x402+0+0");
+
+  // Only the axes are drawn; their two origin markers stay at (151, 151).
+  EXPECT_EQ(sent_by(session, "set f {}; apply"), (Lines{"a", "G", "g"}));
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.wait_for("gui_shell_items", "line/grey 7 rectangle/red 8"),
+            "line/grey 7 rectangle/red 8");
+  EXPECT_EQ(session.eval("gui_shell_enclosed 148 148 154 154"),
+            "rectangle rectangle");
+  EXPECT_EQ(session.eval("gui_shell_enclosed 198 198 204 204"), "");
+
+  // A function brings the geometry line, and the centre moves to (201, 201).
+  const Lines sent = sent_by(session, "set f xy+s; apply");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "402x402+0+0");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.wait_for("gui_shell_items", default_picture),
+            default_picture);
+  const std::string at_new_centre =
+      session.eval("gui_shell_enclosed 198 198 204 204");
+  EXPECT_NE(at_new_centre.find("rectangle rectangle"), std::string::npos);
+  EXPECT_EQ(
+      session.eval("gui_shell_enclosed 148 148 154 154").find("rectangle"),
+      std::string::npos);
+}
+
+TEST(GuiTest, QuitEndsTheShellAndTheEngine) {
+  GuiSession session;
+  open_controls(session);
+  // The shell may go before it answers.
+  session.query(".controls.mbar.file.menu invoke Quit");
+  const auto status = session.wait_engine_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "the engine did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(session.upstream().back(), "q");
+  for (int poll = 0; poll < 200 && !gui::process_ended(session.shell_pid());
+       ++poll) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(gui::process_ended(session.shell_pid()));
+}
+
+TEST(GuiHarnessTest, CountsOnePassPerCommandGroup) {
+  struct Row {
+    Lines upstream;
+    int passes;
+  };
+  const Row rows[] = {
+      {{"a", "G"}, 2},
+      {{"D1", "2", "3", "4", "x1"}, 2},
+      {{"D1", "2", "3"}, 0},  // the group is still arriving
+      {{"F/f", "red", "grey", "30", "g"}, 2},
+      {{"fxy+s", "l1", "m2", "n3", "o4", "cblue", "10", "3", "30", "1", "2",
+        "3", "300x300+0+0"},
+       1},
+      {{std::string(78, 'x')}, 1},
+      {{std::string(79, 'x')}, 2},
+      {{"F" + std::string(100, 'a'), "red", "grey"}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.upstream.front());
+    EXPECT_EQ(gui::passes_for(row.upstream), row.passes);
+  }
+}
+
+}  // namespace
