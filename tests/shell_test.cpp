@@ -1,0 +1,580 @@
+// The default windowing shell, run through its launcher on a private X
+// server and fed over real pipes, as the engine feeds it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const fs::path build_dir = fs::path(VISTREL_BINARY).parent_path();
+const fs::path launcher = build_dir / "vistrel3d-wish";
+
+// A descriptor that closes itself.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read_end;
+  Fd write_end;
+};
+
+// Both ends close on exec; the child keeps only what it moves to 0, 1, 2.
+Pipe make_pipe() {
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
+  return {Fd(ends[0]), Fd(ends[1])};
+}
+
+// A child process, killed and collected when its holder goes.
+class Process {
+ public:
+  Process() = default;
+  // Runs argv[0] (searched along PATH) with env; each {child fd, our fd}
+  // pair becomes that descriptor in the child, and inherit stays open under
+  // its own number. Other standard descriptors go to /dev/null.
+  Process(const std::vector<std::string>& argv,
+          const std::vector<std::string>& env,
+          const std::vector<std::pair<int, int>>& redirects, int inherit = -1) {
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> vars;
+    for (const auto& var : env) vars.push_back(const_cast<char*>(var.c_str()));
+    vars.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ != 0) return;
+    int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    for (const auto& [child_fd, parent_fd] : redirects)
+      dup2(parent_fd, child_fd);
+    if (inherit >= 0) fcntl(inherit, F_SETFD, 0);
+    execvpe(args[0], args.data(), vars.data());
+    _exit(127);
+  }
+  Process(Process&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)),
+        status_(std::exchange(other.status_, std::nullopt)) {}
+  Process& operator=(Process&& other) noexcept {
+    if (this != &other) {
+      stop();
+      pid_ = std::exchange(other.pid_, -1);
+      status_ = std::exchange(other.status_, std::nullopt);
+    }
+    return *this;
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { stop(); }
+  bool started() const { return pid_ > 0; }
+
+  // The exit status once the process has ended by itself within timeout.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!status_ && pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      } else if (Clock::now() > deadline) {
+        break;
+      } else {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    return status_;
+  }
+
+ private:
+  // Asks a process still running to end (so that a server removes its lock
+  // file), then forces it.
+  void stop() {
+    if (pid_ <= 0 || status_) return;
+    kill(pid_, SIGTERM);
+    if (!wait_exit(2s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// The environment with DISPLAY set to display.
+std::vector<std::string> environment_with_display(const std::string& display) {
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) {
+    if (std::string_view(*var).starts_with("DISPLAY=")) continue;
+    env.emplace_back(*var);
+  }
+  env.push_back("DISPLAY=" + display);
+  return env;
+}
+
+// An Xvfb server on a display number that it picks itself; ready once
+// display() is not empty.
+class XServer {
+ public:
+  XServer() {
+    Pipe number = make_pipe();
+    process_ =
+        Process({"Xvfb", "-displayfd", std::to_string(number.write_end.get()),
+                 "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                environment_with_display(""), {}, number.write_end.get());
+    number.write_end.reset();
+    // The server writes its number once it accepts connections.
+    std::string text;
+    const auto deadline = Clock::now() + 20s;
+    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd ready{number.read_end.get(), POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      std::array<char, 32> chunk{};
+      ssize_t got = read(number.read_end.get(), chunk.data(), chunk.size());
+      if (got <= 0) break;
+      text.append(chunk.data(), static_cast<size_t>(got));
+    }
+    if (text.find('\n') != std::string::npos) {
+      display_ = ":" + text.substr(0, text.find('\n'));
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  Process process_;
+  std::string display_;
+};
+
+// What a shell printed, and how it ended.
+struct Ending {
+  std::string out;
+  std::string err;
+  std::optional<int> status;  // empty: still running after the time allowed
+};
+
+// A shell run with its standard input, output and error on pipes.
+class Shell {
+ public:
+  Shell(const fs::path& program, const std::string& display) {
+    Pipe in = make_pipe();
+    Pipe out = make_pipe();
+    Pipe err = make_pipe();
+    process_ = Process({program.string()}, environment_with_display(display),
+                       {{0, in.read_end.get()},
+                        {1, out.write_end.get()},
+                        {2, err.write_end.get()}});
+    to_ = std::move(in.write_end);
+    from_out_ = std::move(out.read_end);
+    from_err_ = std::move(err.read_end);
+    fcntl(to_.get(), F_SETFL, O_NONBLOCK);
+  }
+
+  // Writes text whole, reading the shell's outputs meanwhile so that
+  // neither side can block the other.
+  bool send(std::string_view text) {
+    const auto deadline = Clock::now() + 60s;
+    while (!text.empty() && Clock::now() < deadline) {
+      pump(to_.get(), 100);
+      ssize_t put = write(to_.get(), text.data(), text.size());
+      if (put > 0) {
+        text.remove_prefix(static_cast<size_t>(put));
+      } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
+        return false;
+      }
+    }
+    return text.empty();
+  }
+
+  // Reads until standard output holds at least `size` characters; returns
+  // what has been read so far.
+  const std::string& read_output(size_t size,
+                                 std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (out_.size() < size && Clock::now() < deadline && pump(-1, 100)) {
+    }
+    return out_;
+  }
+
+  // Closes the shell's input, reads both outputs to their end and waits for
+  // the shell to exit by itself.
+  Ending finish(std::chrono::milliseconds timeout = 10s) {
+    to_.reset();
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && pump(-1, 100)) {
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    return {out_, err_, process_.wait_exit(std::max(left, 0ms))};
+  }
+
+ private:
+  // Waits up to wait_ms for output (or for `writable` to take input) and
+  // stores what came. False once both outputs have ended.
+  bool pump(int writable, int wait_ms) {
+    std::array<pollfd, 3> fds{{{from_out_.get(), POLLIN, 0},
+                               {from_err_.get(), POLLIN, 0},
+                               {writable, POLLOUT, 0}}};
+    if (from_out_.get() < 0 && from_err_.get() < 0) return false;
+    if (poll(fds.data(), fds.size(), wait_ms) <= 0) return true;
+    drain(fds[0], from_out_, out_);
+    drain(fds[1], from_err_, err_);
+    return true;
+  }
+
+  static void drain(const pollfd& ready, Fd& from, std::string& into) {
+    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+    std::array<char, 65536> chunk{};
+    ssize_t got = read(from.get(), chunk.data(), chunk.size());
+    if (got > 0) {
+      into.append(chunk.data(), static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      from.reset();
+    }
+  }
+
+  Process process_;
+  Fd to_;
+  Fd from_out_;
+  Fd from_err_;
+  std::string out_;
+  std::string err_;
+};
+
+// A directory removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string name =
+        (fs::temp_directory_path() / "vistrel-shell-XXXXXX").string();
+    if (mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class ShellTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // A shell that dies must fail a test, not kill it while we write.
+    signal(SIGPIPE, SIG_IGN);
+    ASSERT_TRUE(fs::exists(launcher)) << launcher << " was not built";
+    ASSERT_FALSE(x_.display().empty()) << "Xvfb did not start";
+  }
+
+  Shell start(const fs::path& program = launcher) {
+    return Shell(program, x_.display());
+  }
+
+  XServer x_;
+};
+
+// Sends each chunk as its own write, a little apart, so that the shell
+// receives them as separate pieces.
+void send_chunks(Shell& shell, const std::vector<std::string>& chunks) {
+  for (const auto& chunk : chunks) {
+    ASSERT_TRUE(shell.send(chunk));
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+struct OutputCase {
+  std::vector<std::string> chunks;
+  std::string out;
+};
+
+TEST_F(ShellTest, RunsCommandsInOrderAndAnswersWhileInputStaysOpen) {
+  const OutputCase cases[] = {
+      {{"puts one\nputs two\nputs three\n"}, "one\ntwo\nthree\n"},
+      {{"set x 4\n", "incr x 3\n", "puts $x\n"}, "7\n"},
+      {{"proc area {w h} {\n    set a [expr {$w * $h}]\n\n    return $a\n}\n"
+        "puts [area 6 7]\n"},
+       "42\n"},
+      // Pieces that end inside a line and inside a proc body.
+      {{"proc greet {name} {\n  puts \"hel", "lo $name\"\n}\ngre", "et you\n"},
+       "hello you\n"},
+      {{"puts \"a;b\" ; puts c\n# a comment \\\nputs skipped\nputs d\n"},
+       "a;b\nc\nd\n"},
+      // Commands run at global level.
+      {{"set v 1\nputs \"[info level] [info exists ::v]\"\n"}, "0 1\n"},
+      // What the interface sees is a shell reading its input, main window
+      // shown.
+      {{"puts \"$argc [list $argv] $tcl_interactive [winfo class .]\"\n"},
+       "0 {} 0 Vistrel3d-wish\n"},
+      {{"update\nputs [winfo ismapped .]\n"}, "1\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.chunks.front());
+    Shell shell = start();
+    send_chunks(shell, row.chunks);
+    ASSERT_TRUE(shell.send("flush stdout\n"));
+    EXPECT_EQ(shell.read_output(row.out.size(), 10s), row.out);
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, row.out);
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+struct ErrorCase {
+  std::string input;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(ShellTest, ReportsAFailingCommandAndGoesOn) {
+  const ErrorCase cases[] = {
+      {"puts a\nerror boom\nputs b\n", "a\nb\n", "boom\n"},
+      {"nosuch 1 2\nputs after\n", "after\n",
+       "invalid command name \"nosuch\"\n"},
+      {"proc p {} {\n  error inner\n}\np\nputs after\n", "after\n", "inner\n"},
+      {"error \"two\nlines\"\nputs after\n", "after\n", "two\nlines\n"},
+      {"break\ncontinue\nputs after\n", "after\n",
+       "invoked \"break\" outside of a loop\n"
+       "invoked \"continue\" outside of a loop\n"},
+      {"return -code error via_return\nreturn fine\nputs after\n", "after\n",
+       "via_return\n"},
+      {"canvas .c\n.c create line 0 0 1 1 -fill nosuchcolour\nputs after\n",
+       "after\n", "unknown color name \"nosuchcolour\"\n"},
+      // A command still open at the end of input says what it lacks.
+      {"puts a\nproc p {} {\n", "a\n", "missing close-brace\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.input);
+    Shell shell = start();
+    ASSERT_TRUE(shell.send(row.input));
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, row.out);
+    EXPECT_EQ(end.err, row.err);
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+struct EndCase {
+  std::string input;
+  std::string out;
+};
+
+TEST_F(ShellTest, EndsByItselfWhenInputEndsOrTheMainWindowGoes) {
+  const EndCase cases[] = {
+      {"puts \"no flush\"\n", "no flush\n"},
+      {"puts \"no newline\"", "no newline\n"},
+      {"toplevel .other\nupdate\nputs open\n", "open\n"},
+      // Nothing runs once the main window is destroyed, and nothing complains.
+      {"canvas .canvas\nputs a\ndestroy .\nputs b\n.canvas delete all\n",
+       "a\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.input);
+    Shell shell = start();
+    ASSERT_TRUE(shell.send(row.input));
+    const Ending end = shell.finish(5s);
+    EXPECT_EQ(end.out, row.out);
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+struct NestedCase {
+  std::string enter;  // Tcl that runs the event loop from inside a command
+};
+
+// The command announces itself and waits until the test has put the next
+// input on the pipe, then runs the event loop. That input (and the end of
+// input, which follows at once) must wait until the command has finished.
+TEST_F(ShellTest, NeverRunsACommandInsideAnother) {
+  const NestedCase cases[] = {
+      {"update"},
+      {"after 50 {set ::go 1}; vwait ::go"},
+      {"toplevel .w; after 50 {destroy .w}; tkwait window .w"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.enter);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path sent = dir.path() / "sent";
+    Shell shell = start();
+    ASSERT_TRUE(
+        shell.send("set inside 0\n"
+                   "proc enter {} {\n"
+                   "    set ::inside 1\n"
+                   "    puts start\n"
+                   "    flush stdout\n"
+                   "    while {![file exists {" +
+                   sent.string() +
+                   "}]} {after 10}\n"
+                   "    " +
+                   row.enter +
+                   "\n"
+                   "    set ::inside 0\n"
+                   "}\n"
+                   "enter\n"
+                   "puts \"done $inside\"\n"));
+    ASSERT_EQ(shell.read_output(6, 10s), "start\n");
+    ASSERT_TRUE(shell.send("puts \"next $inside\"\n"));
+    fs::create_directory(sent);
+    const Ending end = shell.finish(5s);
+    EXPECT_EQ(end.out, "start\ndone 0\nnext 0\n");
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+struct RedrawCase {
+  int items;      // line items per redraw
+  int bad_every;  // every so many items carry an unknown colour; 0: none
+  int redraws;
+  int drawn;   // items on the canvas at the end
+  int errors;  // lines on standard error
+};
+
+// Redraws as the engine writes them: a clear, then one item per line.
+std::string redraw(const RedrawCase& row) {
+  std::string text = ".canvas delete all\n";
+  for (int i = 1; i <= row.items; ++i) {
+    const bool bad = row.bad_every > 0 && i % row.bad_every == 0;
+    text += ".canvas create line " + std::to_string(i % 300) + ".000000 " +
+            std::to_string(i / 300) + ".500000 " + std::to_string(i % 7) +
+            ".250000 299.000000 -fill " + (bad ? "nosuchcolour" : "blue") +
+            "\n";
+  }
+  return text;
+}
+
+TEST_F(ShellTest, DrawsEveryItemOfABigRedraw) {
+  const RedrawCase cases[] = {
+      {19800, 0, 1, 19800, 0},
+      {19800, 0, 2, 19800, 0},
+      {19800, 1000, 1, 19781, 19},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << row.items << " items, bad every " << row.bad_every << ", "
+                 << row.redraws << " redraws");
+    Shell shell = start();
+    ASSERT_TRUE(
+        shell.send("canvas .canvas -bg black -width 300 -height 300\n"
+                   "pack .canvas -fill both -expand 1\n"));
+    for (int i = 0; i < row.redraws; ++i) ASSERT_TRUE(shell.send(redraw(row)));
+    ASSERT_TRUE(
+        shell.send("update idletasks\n"
+                   "puts [llength [.canvas find all]]\n"
+                   "flush stdout\n"));
+    const std::string count = std::to_string(row.drawn) + "\n";
+    EXPECT_EQ(shell.read_output(count.size(), 60s), count);
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, count);
+    std::string expected_errors;
+    for (int i = 0; i < row.errors * row.redraws; ++i) {
+      expected_errors += "unknown color name \"nosuchcolour\"\n";
+    }
+    EXPECT_EQ(end.err, expected_errors);
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+struct LayoutCase {
+  const char* name;
+  const char* launcher;  // where the launcher is copied, in a fresh tree
+  const char* script;    // where shell.tcl is copied; empty: nowhere
+  const char* run_as;    // what is run: the launcher or a link to it
+};
+
+// The launcher finds the script beside itself (build tree) or in the data
+// folder (installed tree), also when started through a link.
+TEST_F(ShellTest, LauncherFindsTheScriptInBothLayouts) {
+  const LayoutCase cases[] = {
+      {"build tree", "build/vistrel3d-wish", "build/shell.tcl",
+       "build/vistrel3d-wish"},
+      {"installed", "bin/vistrel3d-wish", "share/vistrel3d/shell.tcl",
+       "bin/vistrel3d-wish"},
+      {"link to the installed one", "bin/vistrel3d-wish",
+       "share/vistrel3d/shell.tcl", "elsewhere/vistrel3d-wish"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir tree;
+    ASSERT_FALSE(tree.path().empty());
+    const fs::path copy = tree.path() / row.launcher;
+    const fs::path script = tree.path() / row.script;
+    const fs::path run_as = tree.path() / row.run_as;
+    fs::create_directories(copy.parent_path());
+    fs::create_directories(script.parent_path());
+    fs::copy_file(launcher, copy);
+    fs::copy_file(build_dir / "shell.tcl", script);
+    if (run_as != copy) {
+      fs::create_directories(run_as.parent_path());
+      fs::create_symlink(fs::relative(copy, run_as.parent_path()), run_as);
+    }
+    Shell shell = start(run_as);
+    ASSERT_TRUE(shell.send("puts $argv0\n"));
+    // A plain shell would stay after the end of its input.
+    const Ending end = shell.finish(5s);
+    EXPECT_EQ(end.out, run_as.string() + "\n");
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+TEST_F(ShellTest, LauncherWithoutTheScriptSaysSo) {
+  TempDir tree;
+  ASSERT_FALSE(tree.path().empty());
+  const fs::path copy = tree.path() / "bin" / "vistrel3d-wish";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(launcher, copy);
+  Shell shell = start(copy);
+  const Ending end = shell.finish(5s);
+  EXPECT_EQ(end.out, "");
+  EXPECT_NE(end.err.find("shell.tcl not found"), std::string::npos) << end.err;
+  EXPECT_EQ(end.status, 255);
+}
+
+}  // namespace
