@@ -1,0 +1,154 @@
+// Speed of each stage of a redraw pass and of a whole resample pass.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "calc.h"
+#include "command_loop.h"
+#include "engine_state.h"
+#include "file_stream.h"
+#include "function.h"
+#include "graph.h"
+#include "redraw.h"
+#include "trans.h"
+
+namespace {
+
+constexpr std::array function_texts = {"xy+s", "x2^y2^+q", "xeye*s",
+                                       "x2^y2^+l"};
+
+// Drawing goes to /dev/null through a buffer large enough that the stream,
+// not the kernel, is what a write costs.
+constexpr std::size_t sink_buffer = 1 << 20;
+
+FileStream open_sink() {
+  FileStream sink(std::fopen("/dev/null", "w"));
+  if (sink) std::setvbuf(sink.get(), nullptr, _IOFBF, sink_buffer);
+  return sink;
+}
+
+// A state sampled and projected at the given resolution, ready to draw.
+std::unique_ptr<EngineState> prepared_state(int res) {
+  auto state = std::make_unique<EngineState>();
+  state->res = res;
+  calculate(state->x_lines, state->y_lines, state->exag, state->res,
+            state->minx, state->maxx, state->miny, state->maxy,
+            state->function_text.data());
+  transform(state->x_lines, state->x_projected, state->y_lines,
+            state->y_projected, state->xrot, state->yrot, state->zrot,
+            state->res);
+  return state;
+}
+
+// One evaluation; the point moves so that no two calls are the same.
+void BM_f(benchmark::State& bench) {
+  const char* text = function_texts[static_cast<std::size_t>(bench.range(0))];
+  bench.SetLabel(text);
+  double x = -3.14;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(f(x, 0.5 * x, text));
+    x = x < 3.14 ? x + 0.0634 : -3.14;
+  }
+}
+BENCHMARK(BM_f)->DenseRange(0, function_texts.size() - 1);
+
+// Both grids, 2 * res * res evaluations of the default function.
+void BM_calculate(benchmark::State& bench) {
+  auto state = std::make_unique<EngineState>();
+  state->res = static_cast<int>(bench.range(0));
+  for (auto _ : bench) {
+    calculate(state->x_lines, state->y_lines, state->exag, state->res,
+              state->minx, state->maxx, state->miny, state->maxy,
+              state->function_text.data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+}
+BENCHMARK(BM_calculate)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_transform(benchmark::State& bench) {
+  auto state = prepared_state(static_cast<int>(bench.range(0)));
+  for (auto _ : bench) {
+    transform(state->x_lines, state->x_projected, state->y_lines,
+              state->y_projected, state->xrot, state->yrot, state->zrot,
+              state->res);
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+}
+BENCHMARK(BM_transform)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The mesh's line items, 2 * res * (res - 1) of them.
+void BM_graph(benchmark::State& bench) {
+  auto state = prepared_state(static_cast<int>(bench.range(0)));
+  FileStream sink = open_sink();
+  if (!sink) {
+    bench.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : bench) {
+    graph(state->x_projected, state->y_projected, state->zoom, state->res,
+          state->center_x, state->center_y, sink.get(), state->color.data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state->res *
+                          (state->res - 1));
+}
+BENCHMARK(BM_graph)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A resample pass as the loop runs it: sample, project, draw surface and axes.
+void BM_redraw_resample(benchmark::State& bench) {
+  auto state = std::make_unique<EngineState>();
+  state->res = static_cast<int>(bench.range(0));
+  FileStream sink = open_sink();
+  if (!sink) {
+    bench.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : bench) {
+    redraw(*state, 'R', PassFlags{.resample = true}, sink.get());
+    std::fflush(sink.get());
+  }
+}
+BENCHMARK(BM_redraw_resample)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same pass driven through the real command loop by an "R" line.
+void BM_command_loop_resample(benchmark::State& bench) {
+  auto state = std::make_unique<EngineState>();
+  char line[] = "R100\n";
+  FileStream sink = open_sink();
+  if (!sink) {
+    bench.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : bench) {
+    FileStream in(fmemopen(line, sizeof line - 1, "r"));
+    if (!in) {
+      bench.SkipWithError("fmemopen failed");
+      break;
+    }
+    benchmark::DoNotOptimize(command_loop(*state, in.get(), sink.get()));
+  }
+  if (state->res != 100) bench.SkipWithError("the R line was not applied");
+}
+BENCHMARK(BM_command_loop_resample)->Unit(benchmark::kMillisecond);
+
+// A rotation pass at 100: project again and draw, no sampling.
+void BM_redraw_reproject(benchmark::State& bench) {
+  auto state = prepared_state(static_cast<int>(bench.range(0)));
+  FileStream sink = open_sink();
+  if (!sink) {
+    bench.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  for (auto _ : bench) {
+    redraw(*state, 'x', PassFlags{.reproject = true}, sink.get());
+    std::fflush(sink.get());
+  }
+}
+BENCHMARK(BM_redraw_reproject)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
