@@ -221,26 +221,82 @@ Socket::~Socket() {
   if (fd_ >= 0) close(fd_);
 }
 
-GuiSession::GuiSession(const std::vector<EnvChange>& env_changes) {
-  const std::string wish = find_program("wish", "tk");
-  const std::filesystem::path launcher = dir_.path() / "wish";
-  const std::filesystem::path log = dir_.path() / "shell.log";
-  const std::filesystem::path port_file = dir_.path() / "port";
+std::string shell_name(Shell shell) {
+  return shell == Shell::wish ? "wish" : "fast";
+}
+
+namespace {
+
+// The program that runs as the shell, named as the engine would name it.
+std::string shell_program(Shell shell) {
+  // The fast shell's launcher runs wish too.
+  find_program("wish", "tk");
+  if (shell == Shell::wish) return "wish";
+  const auto fast =
+      std::filesystem::path(VISTREL_BINARY).parent_path() / "vistrel3d-wish";
+  if (access(fast.c_str(), X_OK) != 0) {
+    throw std::runtime_error(fast.string() + " is missing from the build");
+  }
+  return fast.string();
+}
+
+// A word for sh that stands for text as it is.
+std::string sh_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The complete lines of a file that may still be growing.
+std::vector<std::string> complete_lines(const std::filesystem::path& path) {
+  const std::string text = read_file(path);
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos;
+       end = text.find('\n', begin)) {
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes) {
+  const std::filesystem::path& dir = dir_.path();
+  const std::filesystem::path launcher = dir / "shell";
+  const std::filesystem::path fifo = dir / "stdin";
+  const std::filesystem::path port_file = dir / "port";
+  if (mkfifo(fifo.c_str(), 0600) != 0) {
+    throw std::runtime_error(std::string("mkfifo: ") + strerror(errno));
+  }
   {
-    // The engine runs WISH with no argument, so the shell's script is named
-    // by a launcher.
+    // The shell becomes the engine's child itself, so it holds the two pipe
+    // ends that it would hold if the engine ran it directly, and nothing else
+    // does: an ending on either side shows as it does for users. The FIFO
+    // brings it the hook and then the engine's stream, which tee logs.
     std::ofstream out(launcher);
-    out << "#!/bin/sh\nexec '" << wish << "' '" << TESTS_DIR
-        << "/gui_shell.tcl'\n";
+    out << "#!/bin/sh\n"
+        << "exec 3<&0\n"
+        << "{ cat " << sh_quoted(TESTS_DIR "/gui_hook.tcl")
+        << " && exec tee -a " << sh_quoted((dir / "downstream.log").string())
+        << "; } <&3 3<&- >" << sh_quoted(fifo.string()) << " &\n"
+        << "GUI_HOOK_DIR=" << sh_quoted(dir.string()) << " exec "
+        << sh_quoted(shell_program(shell)) << " <" << sh_quoted(fifo.string())
+        << " 3<&- 2>" << sh_quoted((dir / "shell-stderr.log").string())
+        << "\n";
   }
   std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
 
   std::vector<EnvChange> changes = env_changes;
-  changes.insert(changes.begin(),
-                 {{"WISH", launcher.string()},
-                  {"DISPLAY", x_server_.display()},
-                  {"GUI_SHELL_LOG", log.string()},
-                  {"GUI_SHELL_PORT_FILE", port_file.string()}});
+  changes.insert(changes.begin(), {{"WISH", launcher.string()},
+                                   {"DISPLAY", x_server_.display()}});
   std::vector<std::string> env;
   for (char** var = environ; *var != nullptr; ++var) {
     std::string entry = *var;
@@ -254,7 +310,7 @@ GuiSession::GuiSession(const std::vector<EnvChange>& env_changes) {
     if (value) env.push_back(name + "=" + *value);
   }
 
-  Descriptor error_file(open((dir_.path() / "stderr.log").c_str(),
+  Descriptor error_file(open((dir / "stderr.log").c_str(),
                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   engine_ = Process({VISTREL_BINARY}, env, {{2, error_file.get()}});
   error_file.reset();
@@ -262,7 +318,7 @@ GuiSession::GuiSession(const std::vector<EnvChange>& env_changes) {
   const auto deadline = Clock::now() + 15s;
   while (!std::filesystem::exists(port_file)) {
     if (engine_.wait_exit(0ms) || Clock::now() >= deadline) {
-      throw std::runtime_error("the test shell did not start; its errors:\n" +
+      throw std::runtime_error("the shell did not start; errors:\n" +
                                standard_error());
     }
     std::this_thread::sleep_for(20ms);
@@ -279,25 +335,24 @@ GuiSession::GuiSession(const std::vector<EnvChange>& env_changes) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(query_socket_.fd(), reinterpret_cast<sockaddr*>(&address),
               sizeof address) != 0) {
-    throw std::runtime_error(std::string("connecting to the test shell: ") +
+    throw std::runtime_error(std::string("connecting to the shell: ") +
                              strerror(errno));
   }
 
-  // The shell answers queries before it has read the GUI script; a test
-  // begins once the script's last line, "apply", has been evaluated (the
-  // shell logs a line just before it evaluates it, and answers no query in
-  // between).
+  // A test begins once the shell has run the whole GUI script, whose last
+  // line is "apply".
   for (;;) {
     const auto down = downstream();
     if (std::find(down.begin(), down.end(), "apply") != down.end()) break;
     if (engine_.wait_exit(0ms) || Clock::now() >= deadline) {
-      throw std::runtime_error("the GUI script did not run; errors:\n" +
-                               standard_error());
+      throw std::runtime_error("the engine did not write the GUI script; "
+                               "errors:\n" + standard_error());
     }
     std::this_thread::sleep_for(20ms);
   }
-  if (!query("info patchlevel").ok) {
-    throw std::runtime_error("the test shell does not answer queries");
+  if (!drain()) {
+    throw std::runtime_error("the shell does not answer queries; errors:\n" +
+                             standard_error());
   }
 }
 
@@ -313,7 +368,7 @@ QueryResult GuiSession::query(const std::string& command) {
     ssize_t n = send(query_socket_.fd(), request.data() + sent,
                      request.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {false, "the test shell is gone"};
+    if (n <= 0) return {false, "the shell is gone"};
     sent += static_cast<std::size_t>(n);
   }
   // The answer: "ok LENGTH" or "error LENGTH", a newline, LENGTH bytes.
@@ -333,12 +388,12 @@ QueryResult GuiSession::query(const std::string& command) {
       break;
     }
     if (!wait_readable(query_socket_.fd(), deadline)) {
-      return {false, "the test shell did not answer: " + command};
+      return {false, "the shell did not answer: " + command};
     }
     char buffer[4096];
     ssize_t got = recv(query_socket_.fd(), buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return {false, "the test shell is gone"};
+    if (got <= 0) return {false, "the shell is gone"};
     answer.append(buffer, static_cast<std::size_t>(got));
   }
   return {answer.compare(0, 3, "ok ") == 0,
@@ -381,39 +436,36 @@ bool GuiSession::settle(std::chrono::milliseconds timeout) {
       seen = down.size();
       quiet_since = Clock::now();
     } else if (clears >= passes && Clock::now() - quiet_since >= 150ms) {
-      return true;
+      // What the engine wrote may still wait in the shell's input.
+      return drain();
     }
     std::this_thread::sleep_for(20ms);
   }
   return false;
 }
 
-std::vector<std::string> GuiSession::log_lines(char direction) const {
-  std::vector<std::string> lines;
-  std::stringstream log(read_file(dir_.path() / "shell.log"));
-  std::string line;
-  while (std::getline(log, line)) {
-    if (line.size() >= 2 && line[0] == direction && line[1] == ' ') {
-      lines.push_back(line.substr(2));
-    }
-  }
-  return lines;
+bool GuiSession::drain() {
+  // Both shells read their input in the event loop, and a query is answered
+  // there too, never in the middle of a command from the engine; update runs
+  // what waits before the answer goes back.
+  return query("update").ok;
 }
 
-std::vector<std::string> GuiSession::upstream() const { return log_lines('<'); }
+std::vector<std::string> GuiSession::upstream() const {
+  return complete_lines(dir_.path() / "upstream.log");
+}
 
 std::vector<std::string> GuiSession::downstream() const {
-  return log_lines('>');
+  return complete_lines(dir_.path() / "downstream.log");
 }
 
 std::vector<std::string> GuiSession::shell_errors() const {
-  std::vector<std::string> errors = log_lines('!');
-  std::erase(errors, "end of input");
-  return errors;
+  return complete_lines(dir_.path() / "shell-stderr.log");
 }
 
 std::string GuiSession::standard_error() const {
-  return read_file(dir_.path() / "stderr.log");
+  return read_file(dir_.path() / "stderr.log") +
+         read_file(dir_.path() / "shell-stderr.log");
 }
 
 std::optional<int> GuiSession::wait_engine_exit(

@@ -1,4 +1,4 @@
-// Running the engine with the real windowing shell on a private X server, for
+// Running the engine with a real windowing shell on a private X server, for
 // the GUI tests. Everything started here is ended when its holder goes, also
 // when a test fails half-way.
 #pragma once
@@ -92,14 +92,21 @@ struct QueryResult {
   std::string text;
 };
 
-// The engine on its own X server, with the test shell as WISH.
+// The two shells that users get: the stock wish, and the fast one that ships
+// beside the engine.
+enum class Shell { wish, fast };
+std::string shell_name(Shell shell);
+
+// The engine on its own X server, with the shell as WISH. The shell reads the
+// test's hook (gui_hook.tcl) first and then exactly what the engine writes.
 class GuiSession {
  public:
   // Environment changes for the engine: a name with a value sets it, a name
   // without one removes it.
   using EnvChange = std::pair<std::string, std::optional<std::string>>;
 
-  explicit GuiSession(const std::vector<EnvChange>& env_changes = {});
+  explicit GuiSession(Shell shell,
+                      const std::vector<EnvChange>& env_changes = {});
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
   ~GuiSession();
@@ -112,14 +119,16 @@ class GuiSession {
   // timeout passes; returns the last answer.
   std::string wait_for(const std::string& command, const std::string& expected,
                        std::chrono::milliseconds timeout = 10s);
-  // Waits until the shell has received the engine's pass for every command
-  // line sent so far and the engine has gone quiet; false on timeout.
+  // Waits until the engine has answered every command line sent so far and
+  // gone quiet, and the shell has run all that it was sent; false on timeout.
   bool settle(std::chrono::milliseconds timeout = 10s);
 
-  // The lines the shell printed for the engine, and those it read from it.
+  // The lines the shell printed for the engine, and those the engine wrote
+  // to it (not all of them run yet, unless settled).
   std::vector<std::string> upstream() const;
   std::vector<std::string> downstream() const;
-  // Errors that the shell reported (failed commands, background errors).
+  // What the shell wrote on its standard error, line by line: the errors of
+  // failed commands and background errors.
   std::vector<std::string> shell_errors() const;
   // What the engine and the shell wrote on their standard error.
   std::string standard_error() const;
@@ -128,7 +137,8 @@ class GuiSession {
   std::optional<int> wait_engine_exit(std::chrono::milliseconds timeout);
 
  private:
-  std::vector<std::string> log_lines(char direction) const;
+  // Runs whatever the shell has been sent and not yet run.
+  bool drain();
 
   XServer x_server_;
   TempDir dir_;

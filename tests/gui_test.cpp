@@ -1,5 +1,5 @@
-// The interface as a user meets it: the engine with the real windowing shell
-// on a private X server, driven through the test shell's query channel.
+// The interface as a user meets it: the engine with each windowing shell that
+// users get, on a private X server, driven through the test hook's queries.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -47,6 +47,15 @@ const Lines initial_update = {"a",      "G",     "fxy+s", "l-3.14", "m3.14",
                               "n-3.14", "o3.14", "cblue", "10",     "3.0",
                               "30.0",   "0.392", "0.196", "0.196"};
 
+// Every GUI test runs once with each shell.
+class GuiTest : public testing::TestWithParam<gui::Shell> {};
+
+INSTANTIATE_TEST_SUITE_P(Shells, GuiTest,
+                         testing::Values(gui::Shell::wish, gui::Shell::fast),
+                         [](const testing::TestParamInfo<gui::Shell>& info) {
+                           return gui::shell_name(info.param);
+                         });
+
 TEST(WidgetsTest, WritesTheScriptWithTheVersionFilledIn) {
   char* text = nullptr;
   std::size_t size = 0;
@@ -71,10 +80,10 @@ TEST(WidgetsTest, WritesTheScriptWithTheVersionFilledIn) {
   EXPECT_TRUE(script.ends_with("\nabout\napply\n"));
 }
 
-TEST(GuiTest, StartUpDrawsTheDefaultSurfaceAndOpensTheAboutBox) {
-  GuiSession session;
+TEST_P(GuiTest, StartUpDrawsTheDefaultSurfaceAndOpensTheAboutBox) {
+  GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
-  EXPECT_EQ(session.wait_for("gui_shell_items", default_picture),
+  EXPECT_EQ(session.wait_for("gui_hook_items", default_picture),
             default_picture);
   // The first two passes draw everything on the centre; the third spreads it.
   const std::string box = session.eval(".canvas bbox all");
@@ -104,8 +113,8 @@ TEST(GuiTest, StartUpDrawsTheDefaultSurfaceAndOpensTheAboutBox) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, AboutOkOpensTheControlPanel) {
-  GuiSession session;
+TEST_P(GuiTest, AboutOkOpensTheControlPanel) {
+  GuiSession session(GetParam());
   open_controls(session);
   EXPECT_EQ(session.eval("winfo exists .about"), "0");
   EXPECT_EQ(session.eval("wm maxsize .controls"), "1024 768");
@@ -114,7 +123,7 @@ TEST(GuiTest, AboutOkOpensTheControlPanel) {
       "1");
 }
 
-TEST(GuiTest, EachButtonSendsItsLine) {
+TEST_P(GuiTest, EachButtonSendsItsLine) {
   struct Row {
     const char* setup;
     const char* button;
@@ -161,7 +170,7 @@ TEST(GuiTest, EachButtonSendsItsLine) {
        {"D -1", "1", "-3.04", "3.24"}, "$miny $maxy", "-3.04 3.24"},
   };
   // clang-format on
-  GuiSession session;
+  GuiSession session(GetParam());
   open_controls(session);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.button) + " after `" + row.setup + "`");
@@ -177,8 +186,8 @@ TEST(GuiTest, EachButtonSendsItsLine) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, ZoomMinusHasNoLowerBound) {
-  GuiSession session;
+TEST_P(GuiTest, ZoomMinusHasNoLowerBound) {
+  GuiSession session(GetParam());
   open_controls(session);
   Lines sent;
   for (int press = 0; press < 16; ++press) {
@@ -193,7 +202,7 @@ TEST(GuiTest, ZoomMinusHasNoLowerBound) {
   EXPECT_EQ(sent[15], "Z-2.0");
 }
 
-TEST(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
+TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
   struct Row {
     const char* command;
     Lines sent;  // without the geometry line that ends an "f" group
@@ -234,7 +243,7 @@ TEST(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
        {"b", "F" + cube_file, "red", "grey", "30", "g"},
        "line/grey 15 rectangle/red 16"},
   };
-  GuiSession session({{"CUBE", cube_file}});
+  GuiSession session(GetParam(), {{"CUBE", cube_file}});
   open_controls(session);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
@@ -245,7 +254,7 @@ TEST(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
     EXPECT_EQ(sent_by(session, row.command), expected);
     ASSERT_TRUE(session.settle());
     if (row.picture != nullptr) {
-      EXPECT_EQ(session.wait_for("gui_shell_items", row.picture), row.picture);
+      EXPECT_EQ(session.wait_for("gui_hook_items", row.picture), row.picture);
     }
   }
   // Cube keeps the domain, resolution and exaggeration that it found.
@@ -269,8 +278,8 @@ TEST(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, CubeWithoutItsFileSaysSoAndChangesNothing) {
-  GuiSession session;
+TEST_P(GuiTest, CubeWithoutItsFileSaysSoAndChangesNothing) {
+  GuiSession session(GetParam());
   open_controls(session);
   session.eval("unset -nocomplain env(CUBE)");
   const std::string before =
@@ -285,7 +294,7 @@ TEST(GuiTest, CubeWithoutItsFileSaysSoAndChangesNothing) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, OpeningAWindowTwiceRaisesTheOneWindow) {
+TEST_P(GuiTest, OpeningAWindowTwiceRaisesTheOneWindow) {
   struct Row {
     const char* open;
     const char* window;
@@ -296,7 +305,7 @@ TEST(GuiTest, OpeningAWindowTwiceRaisesTheOneWindow) {
       {".controls.mbar.file.menu invoke {About Vistrel-3D}", ".about"},
       {".controls.mbar.help invoke", ".help"},
   };
-  GuiSession session;
+  GuiSession session(GetParam());
   open_controls(session);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.open);
@@ -318,8 +327,8 @@ TEST(GuiTest, OpeningAWindowTwiceRaisesTheOneWindow) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
-  GuiSession session;
+TEST_P(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
+  GuiSession session(GetParam());
   open_controls(session);
   session.eval(".controls.mbar.surface.menu invoke Create");
   // Typing into an entry changes the global at once; nothing is sent.
@@ -352,8 +361,8 @@ TEST(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, ErrorWindowsTakeTheLowestFreeNumber) {
-  GuiSession session;
+TEST_P(GuiTest, ErrorWindowsTakeTheLowestFreeNumber) {
+  GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
   struct Row {
     const char* file;
@@ -389,13 +398,13 @@ TEST(GuiTest, ErrorWindowsTakeTheLowestFreeNumber) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, ErrorWindowShowsTheFileNameAsItIs) {
+TEST_P(GuiTest, ErrorWindowShowsTheFileNameAsItIs) {
   const std::string files[] = {
       R"(/no/such/a"b[c]$d\e{f}.data)",
       // A long name without blanks wraps inside the screen.
       "/no/such/" + std::string(60, 'x') + "/y.data",
   };
-  GuiSession session;
+  GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
   int number = 0;
   for (const std::string& file : files) {
@@ -412,8 +421,8 @@ TEST(GuiTest, ErrorWindowShowsTheFileNameAsItIs) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-TEST(GuiTest, EmptyFunctionKeepsTheCentre) {
-  GuiSession session;
+TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
+  GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
   session.eval("wm geometry . 402x402; update");
   ASSERT_EQ(session.wait_for("wm geometry .", "402x402+0+0"), "402x402+0+0");
@@ -421,29 +430,36 @@ TEST(GuiTest, EmptyFunctionKeepsTheCentre) {
   // Only the axes are drawn; their two origin markers stay at (151, 151).
   EXPECT_EQ(sent_by(session, "set f {}; apply"), (Lines{"a", "G", "g"}));
   ASSERT_TRUE(session.settle());
-  EXPECT_EQ(session.wait_for("gui_shell_items", "line/grey 7 rectangle/red 8"),
+  EXPECT_EQ(session.wait_for("gui_hook_items", "line/grey 7 rectangle/red 8"),
             "line/grey 7 rectangle/red 8");
-  EXPECT_EQ(session.eval("gui_shell_enclosed 148 148 154 154"),
+  EXPECT_EQ(session.eval("gui_hook_enclosed 148 148 154 154"),
             "rectangle rectangle");
-  EXPECT_EQ(session.eval("gui_shell_enclosed 198 198 204 204"), "");
+  EXPECT_EQ(session.eval("gui_hook_enclosed 198 198 204 204"), "");
 
   // A function brings the geometry line, and the centre moves to (201, 201).
   const Lines sent = sent_by(session, "set f xy+s; apply");
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), "402x402+0+0");
   ASSERT_TRUE(session.settle());
-  EXPECT_EQ(session.wait_for("gui_shell_items", default_picture),
+  EXPECT_EQ(session.wait_for("gui_hook_items", default_picture),
             default_picture);
   const std::string at_new_centre =
-      session.eval("gui_shell_enclosed 198 198 204 204");
+      session.eval("gui_hook_enclosed 198 198 204 204");
   EXPECT_NE(at_new_centre.find("rectangle rectangle"), std::string::npos);
   EXPECT_EQ(
-      session.eval("gui_shell_enclosed 148 148 154 154").find("rectangle"),
+      session.eval("gui_hook_enclosed 148 148 154 154").find("rectangle"),
       std::string::npos);
 }
 
-TEST(GuiTest, QuitEndsTheShellAndTheEngine) {
-  GuiSession session;
+TEST_P(GuiTest, RunsTheShellItIsGiven) {
+  GuiSession session(GetParam());
+  // The shell's name, which is also its windows' class.
+  EXPECT_EQ(session.eval("tk appname"),
+            GetParam() == gui::Shell::wish ? "wish" : "vistrel3d-wish");
+}
+
+TEST_P(GuiTest, QuitEndsTheShellAndTheEngine) {
+  GuiSession session(GetParam());
   open_controls(session);
   // The shell may go before it answers.
   session.query(".controls.mbar.file.menu invoke Quit");

@@ -1,0 +1,94 @@
+# Read by the shell under test before anything the engine writes, this gives
+# the GUI tests their view into it and changes nothing the interface relies
+# on. In the folder named by GUI_HOOK_DIR it:
+#  - appends every line that the interface prints for the engine to
+#    upstream.log, once the shell has taken it;
+#  - writes "PORT PID" into the file port: a localhost port on which the
+#    shell answers queries, and its own process id. A query is one line of
+#    Tcl, evaluated at global level; the answer is "ok LENGTH" or
+#    "error LENGTH", a newline, then LENGTH bytes of UTF-8;
+# and a background error is printed on standard error, where the shells
+# print the error of a failed command, instead of opening Tk's dialog.
+
+namespace eval ::gui_hook {
+    variable dir $::env(GUI_HOOK_DIR)
+    variable upstream [open [file join $dir upstream.log] a]
+    fconfigure $upstream -buffering none -translation lf -encoding utf-8
+}
+# The interface sees the environment that the engine passed on.
+unset ::env(GUI_HOOK_DIR)
+
+rename ::puts ::gui_hook::real_puts
+
+proc ::puts {args} {
+    uplevel 1 [list ::gui_hook::real_puts {*}$args]
+    set words $args
+    set end \n
+    if {[lindex $words 0] eq "-nonewline"} {
+        set words [lrange $words 1 end]
+        set end ""
+    }
+    if {[llength $words] == 1 || [lindex $words 0] eq "stdout"} {
+        ::gui_hook::real_puts -nonewline $::gui_hook::upstream \
+            [lindex $words end]$end
+    }
+}
+
+proc ::gui_hook::background_error {message options} {
+    ::gui_hook::real_puts stderr "background error: $message"
+}
+interp bgerror {} ::gui_hook::background_error
+
+proc ::gui_hook::accept {channel address port} {
+    fconfigure $channel -translation binary -blocking 1 -buffering none
+    fileevent $channel readable [list ::gui_hook::answer $channel]
+}
+
+proc ::gui_hook::answer {channel} {
+    if {[gets $channel line] < 0} {
+        close $channel
+        return
+    }
+    set status ok
+    if {[catch {uplevel #0 [encoding convertfrom utf-8 $line]} result]} {
+        set status error
+    }
+    set bytes [encoding convertto utf-8 $result]
+    if {[catch {
+        ::gui_hook::real_puts -nonewline $channel \
+            "$status [string length $bytes]\n$bytes"
+        flush $channel
+    }]} {
+        catch {close $channel}
+    }
+}
+
+# For the tests: "TYPE/FILL COUNT" pairs of the canvas items, sorted.
+proc gui_hook_items {} {
+    set counts {}
+    foreach item [.canvas find all] {
+        dict incr counts [.canvas type $item]/[.canvas itemcget $item -fill]
+    }
+    return [lsort -stride 2 $counts]
+}
+
+# For the tests: the types of the canvas items wholly inside a rectangle.
+proc gui_hook_enclosed {x1 y1 x2 y2} {
+    set types {}
+    foreach item [.canvas find enclosed $x1 $y1 $x2 $y2] {
+        lappend types [.canvas type $item]
+    }
+    return [lsort $types]
+}
+
+# The port goes into place whole, so a reader never sees half of it.
+proc ::gui_hook::listen {} {
+    variable dir
+    variable server [socket -server ::gui_hook::accept -myaddr 127.0.0.1 0]
+    set port_file [file join $dir port]
+    set out [open $port_file.tmp w]
+    ::gui_hook::real_puts $out "[lindex [fconfigure $server -sockname] 2] [pid]"
+    close $out
+    file rename -force $port_file.tmp $port_file
+}
+::gui_hook::listen
