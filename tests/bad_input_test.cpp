@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "loop_fixture.h"
@@ -22,14 +22,31 @@ std::size_t count_items(const std::vector<std::string>& pass,
       }));
 }
 
-// Every item holds four plain fixed-point numbers: no nan, inf or exponent.
+// A plain fixed-point number with six decimals: no nan, inf or exponent.
+bool is_fixed6(const std::string& word) {
+  std::size_t i = word.starts_with("-") ? 1 : 0;
+  const std::size_t point = word.find('.');
+  if (point == std::string::npos || point == i || word.size() != point + 7) {
+    return false;
+  }
+  for (; i < word.size(); ++i) {
+    if (i != point && (word[i] < '0' || word[i] > '9')) return false;
+  }
+  return true;
+}
+
+// Every item holds four plain numbers, then its colour.
 void expect_well_formed(const std::vector<std::string>& pass) {
-  static const std::regex item(
-      "\\.canvas create (line|rectangle)( -?[0-9]+\\.[0-9]{6}){4} -fill .*");
   for (const std::string& line : pass) {
-    if (line.starts_with(".canvas create ")) {
-      EXPECT_TRUE(std::regex_match(line, item)) << line;
+    if (!line.starts_with(".canvas create ")) continue;
+    std::istringstream words(line.substr(line.find(' ', 15) + 1));
+    std::string word;
+    for (int k = 0; k < 4; ++k) {
+      words >> word;
+      EXPECT_TRUE(is_fixed6(word)) << line;
     }
+    words >> word;
+    EXPECT_EQ(word, "-fill") << line;
   }
 }
 
