@@ -471,50 +471,35 @@ proc surf {} {
     label .surface.label1 -text "Surface Focus"
     pack .surface.label1 -pady 1m
 
+    # Each row: a label left of the entry bound to its variable.
     frame .surface.focus
-    frame .surface.focus.zoom
-    label .surface.focus.zoom.label -text "zoom" -width 15 -anchor w
-    entry .surface.focus.zoom.entry -width 8 -relief sunken -bg grey \
-        -textvariable ZOOM
-    frame .surface.focus.res
-    label .surface.focus.res.label -text "resolution" -width 15 -anchor w
-    entry .surface.focus.res.entry -width 8 -relief sunken -bg grey \
-        -textvariable RES
-    frame .surface.focus.exag
-    label .surface.focus.exag.label -text "exaggeration" -width 15 -anchor w
-    entry .surface.focus.exag.entry -width 8 -relief sunken -bg grey \
-        -textvariable EXAG
-    foreach row {zoom res exag} {
+    foreach {row text variable} {
+        zoom zoom ZOOM  res resolution RES  exag exaggeration EXAG
+    } {
+        frame .surface.focus.$row
+        label .surface.focus.$row.label -text $text -width 15 -anchor w
+        entry .surface.focus.$row.entry -width 8 -relief sunken -bg grey \
+            -textvariable $variable
         pack .surface.focus.$row.label .surface.focus.$row.entry -side left
+        pack .surface.focus.$row
     }
-    pack .surface.focus.zoom .surface.focus.res .surface.focus.exag
     pack .surface.focus -pady 1m
 
     label .surface.label2 -text "Surface Color"
     pack .surface.label2 -pady 1m
 
     frame .surface.color
-    frame .surface.color.fg
-    label .surface.color.fg.label -text "Foreground" -width 12 -anchor w
-    entry .surface.color.fg.entry -width 12 -relief sunken -bg grey \
-        -textvariable COLOR
-    frame .surface.color.bg
-    label .surface.color.bg.label -text "Background" -width 12 -anchor w
-    entry .surface.color.bg.entry -width 12 -relief sunken -bg grey \
-        -textvariable BACKGROUND
-    frame .surface.color.points
-    label .surface.color.points.label -text "Points" -width 12 -anchor w
-    entry .surface.color.points.entry -width 12 -relief sunken -bg grey \
-        -textvariable POINT_COLOR
-    frame .surface.color.lines
-    label .surface.color.lines.label -text "Lines" -width 12 -anchor w
-    entry .surface.color.lines.entry -width 12 -relief sunken -bg grey \
-        -textvariable LINE_COLOR
-    foreach row {fg bg points lines} {
+    foreach {row text variable} {
+        fg Foreground COLOR  bg Background BACKGROUND
+        points Points POINT_COLOR  lines Lines LINE_COLOR
+    } {
+        frame .surface.color.$row
+        label .surface.color.$row.label -text $text -width 12 -anchor w
+        entry .surface.color.$row.entry -width 12 -relief sunken -bg grey \
+            -textvariable $variable
         pack .surface.color.$row.label .surface.color.$row.entry -side left
+        pack .surface.color.$row
     }
-    pack .surface.color.fg .surface.color.bg .surface.color.points \
-        .surface.color.lines
     pack .surface.color -pady 1m
 }
 
