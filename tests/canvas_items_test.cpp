@@ -7,27 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <random>
 #include <string>
 
+#include "stream_capture.h"
+
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Everything written into f so far.
-std::string contents(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  return text;
-}
 
 std::string printf_fixed(double x) {
   char text[400];
@@ -184,7 +169,7 @@ constexpr ItemCase item_cases[] = {
 TEST(CanvasItems, WritesOneLinePerFiniteItem) {
   for (const auto& row : item_cases) {
     SCOPED_TRACE(row.expected);
-    File out(std::tmpfile());
+    FileStream out(std::tmpfile());
     ASSERT_NE(out, nullptr);
     const EscapedColour colour(row.colour);
     if (row.rectangle) {
@@ -197,7 +182,7 @@ TEST(CanvasItems, WritesOneLinePerFiniteItem) {
 }
 
 TEST(CanvasItems, LargestNumbersFitTheLine) {
-  File out(std::tmpfile());
+  FileStream out(std::tmpfile());
   ASSERT_NE(out, nullptr);
   const EscapedColour colour(std::string(79, ']'));
   write_rectangle_item(out.get(), -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX,

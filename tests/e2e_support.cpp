@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -24,75 +23,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A descriptor of our own, closed with its holder.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void adopt(int fd) {
-    reset();
-    fd_ = fd;
-  }
-  void reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-// Both ends close on exec; the child's copies on 0, 1 and 2 stay open.
-struct Pipe {
-  Pipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-      throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    }
-    read_end.adopt(ends[0]);
-    write_end.adopt(ends[1]);
-  }
-  Descriptor read_end;
-  Descriptor write_end;
-};
+using x_display::Descriptor;
+using x_display::Pipe;
 
 int milliseconds_left(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
-}
-
-// Forks argv into a group of its own; only async-signal-safe calls between
-// fork and exec, everything else is made before.
-pid_t spawn(const std::vector<std::string>& argv,
-            const std::vector<std::string>& env, int in_fd, int out_fd,
-            int err_fd) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> vars;
-  for (const auto& var : env) vars.push_back(const_cast<char*>(var.c_str()));
-  vars.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid < 0) {
-    throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  }
-  if (pid == 0) {
-    setpgid(0, 0);
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(in_fd >= 0 ? in_fd : null_fd, STDIN_FILENO);
-    dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
-    dup2(err_fd >= 0 ? err_fd : null_fd, STDERR_FILENO);
-    execvpe(args[0], args.data(), vars.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  return pid;
 }
 
 std::string read_text(const std::filesystem::path& path) {
@@ -177,63 +114,13 @@ const std::string probe_script = std::string(TESTS_DIR) + "/xdo_probe.tcl";
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv,
-                 const std::vector<std::string>& env, int in_fd, int out_fd,
-                 int err_fd)
-    : pid_(spawn(argv, env, in_fd, out_fd, err_fd)) {}
-
-Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
-
-Process& Process::operator=(Process&& other) noexcept {
-  if (this != &other) {
-    stop();
-    pid_ = std::exchange(other.pid_, -1);
-    status_ = other.status_;
-  }
-  return *this;
-}
-
-Process::~Process() { stop(); }
-
-std::optional<int> Process::wait_exit(std::chrono::milliseconds timeout) {
-  if (pid_ < 0) return std::nullopt;
-  if (status_) return status_;
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = status;
-      return status_;
-    }
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-void Process::stop() {
-  if (pid_ < 0) return;
-  // Members of the group (the engine's shell) may outlive its leader.
-  kill(-pid_, SIGTERM);
-  if (!wait_exit(2s)) {
-    kill(-pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  kill(-pid_, SIGKILL);
-  pid_ = -1;
-}
-
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::vector<std::string>& env,
                           std::chrono::milliseconds timeout) {
   Pipe out;
   Pipe err;
-  const pid_t pid =
-      spawn(argv, env, -1, out.write_end.get(), err.write_end.get());
+  const pid_t pid = x_display::spawn(
+      argv, env, {{1, out.write_end.get()}, {2, err.write_end.get()}});
   out.write_end.reset();
   err.write_end.reset();
 
@@ -276,47 +163,6 @@ CommandResult run_command(const std::vector<std::string>& argv,
     std::this_thread::sleep_for(5ms);
   }
   return result;
-}
-
-TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vistrel-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-XServer::XServer() {
-  Pipe ready;
-  // Xvfb picks a free display itself and names it on its standard output once
-  // it accepts connections.
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) env.emplace_back(*var);
-  process_ = Process({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp", "-noreset"},
-                     env, -1, ready.write_end.get(), -1);
-  ready.write_end.reset();
-  std::string number;
-  const auto deadline = Clock::now() + 15s;
-  while (number.find('\n') == std::string::npos) {
-    pollfd entry{ready.read_end.get(), POLLIN, 0};
-    const int left = milliseconds_left(deadline);
-    if (left == 0 || poll(&entry, 1, left) == 0) {
-      throw std::runtime_error("Xvfb did not report a display within 15 s");
-    }
-    char buffer[32];
-    const ssize_t got = read(ready.read_end.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw std::runtime_error("Xvfb ended before it was ready");
-    number.append(buffer, static_cast<std::size_t>(got));
-  }
-  display_ = ":" + number.substr(0, number.find('\n'));
 }
 
 Rgb Image::at(int x, int y) const {
@@ -395,15 +241,8 @@ void require_tools() {
       {"xdotool", "xdotool"},
       {"import", "imagemagick"},
       {"wish", "tk"}};
-  const char* path = std::getenv("PATH");
   for (const auto& [tool, package] : tools) {
-    bool found = false;
-    std::stringstream dirs(path != nullptr ? path : "");
-    std::string dir;
-    while (!found && std::getline(dirs, dir, ':')) {
-      found = !dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0;
-    }
-    if (!found) {
+    if (!x_display::find_program(tool)) {
       throw std::runtime_error(std::string("the end-to-end tests need ") +
                                tool + " (install the " + package + " package)");
     }
@@ -412,10 +251,11 @@ void require_tools() {
 
 }  // namespace
 
-Desktop::Desktop() : dir_(), x_server_((require_tools(), XServer())) {
+Desktop::Desktop() : x_server_((require_tools(), XServer())) {
   Descriptor log(open((dir_.path() / "program.log").c_str(),
                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  engine_ = Process({VISTREL_BINARY}, environment(), -1, log.get(), log.get());
+  engine_ = Process({VISTREL_BINARY}, environment(),
+                    {{1, log.get()}, {2, log.get()}});
 }
 
 Desktop::~Desktop() { close_reference_label(); }
@@ -471,12 +311,16 @@ std::vector<std::string> Desktop::windows_of_class(const std::string& pattern) {
       xdotool({"search", "--onlyvisible", "--classname", pattern}).out);
 }
 
-std::string Desktop::wait_window_named(const std::string& pattern,
-                                       std::chrono::milliseconds timeout) {
+namespace {
+
+// Polls find until it lists exactly one window; that one, or empty on timeout.
+std::string wait_one_window(
+    const std::function<std::vector<std::string>()>& find,
+    std::chrono::milliseconds timeout) {
   std::string found;
   wait_until(
       [&] {
-        const auto windows = windows_named(pattern);
+        const auto windows = find();
         if (windows.size() == 1) found = windows.front();
         return windows.size() == 1;
       },
@@ -484,17 +328,16 @@ std::string Desktop::wait_window_named(const std::string& pattern,
   return found;
 }
 
+}  // namespace
+
+std::string Desktop::wait_window_named(const std::string& pattern,
+                                       std::chrono::milliseconds timeout) {
+  return wait_one_window([&] { return windows_named(pattern); }, timeout);
+}
+
 std::string Desktop::wait_window_of_class(const std::string& pattern,
                                           std::chrono::milliseconds timeout) {
-  std::string found;
-  wait_until(
-      [&] {
-        const auto windows = windows_of_class(pattern);
-        if (windows.size() == 1) found = windows.front();
-        return windows.size() == 1;
-      },
-      timeout);
-  return found;
+  return wait_one_window([&] { return windows_of_class(pattern); }, timeout);
 }
 
 bool Desktop::wait_no_window_of_class(const std::string& pattern,
@@ -627,10 +470,10 @@ std::optional<Rect> Desktop::show_reference_label(int x, int y,
   close_reference_label();
   Pipe input;
   Pipe output;
-  reference_ =
-      Process({"wish", probe_script, "reference", std::to_string(x),
-               std::to_string(y), text},
-              environment(), input.read_end.get(), output.write_end.get(), -1);
+  reference_ = Process(
+      {"wish", probe_script, "reference", std::to_string(x), std::to_string(y),
+       text},
+      environment(), {{0, input.read_end.get()}, {1, output.write_end.get()}});
   input.read_end.reset();
   output.write_end.reset();
   reference_input_ = input.write_end.release();
@@ -657,11 +500,6 @@ void Desktop::close_reference_label() {
     reference_.wait_exit(5s);
   }
   reference_.stop();
-}
-
-bool process_ended(pid_t pid) {
-  const auto stat = proc_stat(pid);
-  return !stat || stat->state == 'Z';
 }
 
 std::vector<pid_t> group_members(pid_t group) {

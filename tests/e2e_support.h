@@ -16,35 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "x_display.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
 
-// A process that leads its own group; the holder ends the whole group.
-class Process {
- public:
-  Process() = default;
-  // Runs argv[0] (searched along PATH) with env; standard input, output and
-  // error become in_fd, out_fd and err_fd (/dev/null where -1).
-  Process(const std::vector<std::string>& argv,
-          const std::vector<std::string>& env, int in_fd = -1, int out_fd = -1,
-          int err_fd = -1);
-  Process(Process&& other) noexcept;
-  Process& operator=(Process&& other) noexcept;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process();
-
-  pid_t pid() const { return pid_; }
-  // The wait status once the process has ended within timeout.
-  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
-  // SIGTERM to the group, SIGKILL after a grace period.
-  void stop();
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using x_display::Process;
+using x_display::process_ended;
+using x_display::TempDir;
+using x_display::XServer;
 
 // What a short helper command printed, and how it ended.
 struct CommandResult {
@@ -58,30 +39,6 @@ struct CommandResult {
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::vector<std::string>& env,
                           std::chrono::milliseconds timeout = 15s);
-
-// A folder removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Xvfb with one 1024x768 screen, on a display number it picks itself.
-class XServer {
- public:
-  XServer();
-  const std::string& display() const { return display_; }
-
- private:
-  Process process_;
-  std::string display_;
-};
 
 struct Rect {
   int x = 0;
@@ -184,7 +141,7 @@ class Desktop {
   std::vector<std::string> environment() const;
   CommandResult xdotool(const std::vector<std::string>& args);
 
-  TempDir dir_;
+  TempDir dir_{"e2e"};
   XServer x_server_;
   Process engine_;
   Process reference_;
@@ -192,8 +149,6 @@ class Desktop {
   pid_t shell_pid_ = -1;
 };
 
-// Whether the process has ended: gone, or a zombie that nobody has reaped.
-bool process_ended(pid_t pid);
 // The members of the process group that have not ended.
 std::vector<pid_t> group_members(pid_t group);
 

@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "stream_capture.h"
+
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string contents(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  return text;
-}
 
 std::string draw(std::span<const PlanePoint> points, int count, double cx,
                  double cy, double zoom) {
-  File out(std::tmpfile());
+  FileStream out(std::tmpfile());
   if (!out) return "no temporary file";
   graph_points(points, count, cx, cy, out.get(), "red", "grey", zoom);
   return contents(out.get());

@@ -7,22 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "stream_capture.h"
+
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string contents(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  return text;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -41,7 +28,7 @@ struct Projected {
 
 std::string draw(const Projected& grids, double zoom, int res, double cx,
                  double cy, const char* colour) {
-  File out(std::tmpfile());
+  FileStream out(std::tmpfile());
   if (!out) return "no temporary file";
   graph(grids.x, grids.y, zoom, res, cx, cy, out.get(), colour);
   return contents(out.get());

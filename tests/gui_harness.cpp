@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,38 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A descriptor of our own, closed with its holder.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 // The full path of a program, as the shell would find it along PATH.
 std::string find_program(const std::string& name, const std::string& package) {
-  if (name.find('/') != std::string::npos) {
-    if (access(name.c_str(), X_OK) == 0) return name;
-  } else if (const char* path = std::getenv("PATH")) {
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-      if (dir.empty()) continue;
-      std::string candidate = dir + "/" + name;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-  }
+  if (auto found = x_display::find_program(name)) return *found;
   throw std::runtime_error("the GUI tests need " + name +
                            ", which was not found (install the " + package +
                            " package)");
@@ -83,149 +51,6 @@ bool wait_readable(int fd, Clock::time_point deadline) {
     if (ready < 0 && errno != EINTR) return false;
   }
 }
-
-}  // namespace
-
-Process::Process(const std::vector<std::string>& argv,
-                 const std::vector<std::string>& env,
-                 const std::vector<Redirect>& redirects) {
-  // Everything the child needs is made before the fork.
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> vars;
-  for (const auto& var : env) vars.push_back(const_cast<char*>(var.c_str()));
-  vars.push_back(nullptr);
-
-  pid_ = fork();
-  if (pid_ < 0)
-    throw std::runtime_error(std::string("fork: ") + strerror(errno));
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    int null_fd = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(null_fd, fd);
-    for (const Redirect& r : redirects) {
-      if (r.child_fd == r.parent_fd) {
-        fcntl(r.child_fd, F_SETFD, 0);
-      } else {
-        dup2(r.parent_fd, r.child_fd);
-      }
-    }
-    execve(args[0], args.data(), vars.data());
-    _exit(127);
-  }
-  setpgid(pid_, pid_);
-}
-
-Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
-      reaped_(other.reaped_),
-      status_(other.status_) {}
-
-Process& Process::operator=(Process&& other) noexcept {
-  if (this != &other) {
-    stop();
-    pid_ = std::exchange(other.pid_, -1);
-    reaped_ = other.reaped_;
-    status_ = other.status_;
-  }
-  return *this;
-}
-
-Process::~Process() { stop(); }
-
-std::optional<int> Process::wait_exit(std::chrono::milliseconds timeout) {
-  if (pid_ < 0) return std::nullopt;
-  if (reaped_) return status_;
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      reaped_ = true;
-      status_ = status;
-      return status;
-    }
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-void Process::stop() {
-  if (pid_ < 0) return;
-  // The group outlives its leader while a member (the shell) still runs.
-  kill(-pid_, SIGTERM);
-  if (!reaped_ && !wait_exit(2s)) {
-    kill(-pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    reaped_ = true;
-  }
-  kill(-pid_, SIGKILL);
-  pid_ = -1;
-}
-
-XServer::XServer() {
-  const std::string program = find_program("Xvfb", "xvfb");
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    throw std::runtime_error(std::string("pipe: ") + strerror(errno));
-  }
-  Descriptor read_end(ends[0]);
-  Descriptor write_end(ends[1]);
-  // Xvfb picks a free display itself and names it on the descriptor once it
-  // accepts connections.
-  process_ = Process({program, "-displayfd", "3", "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp"},
-                     {}, {{3, write_end.get()}});
-  write_end.reset();
-  std::string number;
-  const auto deadline = Clock::now() + 15s;
-  while (number.find('\n') == std::string::npos) {
-    char buffer[32];
-    if (!wait_readable(read_end.get(), deadline)) {
-      throw std::runtime_error("Xvfb did not report a display within 15 s");
-    }
-    ssize_t got = read(read_end.get(), buffer, sizeof buffer);
-    if (got <= 0) throw std::runtime_error("Xvfb ended before it was ready");
-    number.append(buffer, static_cast<std::size_t>(got));
-  }
-  display_ = ":" + number.substr(0, number.find('\n'));
-}
-
-TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vistrel-gui-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error(std::string("mkdtemp: ") + strerror(errno));
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-Socket::~Socket() {
-  if (fd_ >= 0) close(fd_);
-}
-
-std::string shell_name(Shell shell) {
-  return shell == Shell::wish ? "wish" : "fast";
-}
-
-namespace {
 
 // The program that runs as the shell, named as the engine would name it.
 std::string shell_program(Shell shell) {
@@ -267,6 +92,10 @@ std::vector<std::string> complete_lines(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string shell_name(Shell shell) {
+  return shell == Shell::wish ? "wish" : "fast";
+}
 
 GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes) {
   const std::filesystem::path& dir = dir_.path();
@@ -328,12 +157,12 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes) {
     std::ifstream in(port_file);
     in >> port >> shell_pid_;
   }
-  query_socket_ = Socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  query_socket_ = Descriptor(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(query_socket_.fd(), reinterpret_cast<sockaddr*>(&address),
+  if (connect(query_socket_.get(), reinterpret_cast<sockaddr*>(&address),
               sizeof address) != 0) {
     throw std::runtime_error(std::string("connecting to the shell: ") +
                              strerror(errno));
@@ -365,7 +194,7 @@ QueryResult GuiSession::query(const std::string& command) {
   const std::string request = command + "\n";
   std::size_t sent = 0;
   while (sent < request.size()) {
-    ssize_t n = send(query_socket_.fd(), request.data() + sent,
+    ssize_t n = send(query_socket_.get(), request.data() + sent,
                      request.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return {false, "the shell is gone"};
@@ -387,11 +216,11 @@ QueryResult GuiSession::query(const std::string& command) {
         answer.size() >= header_end + 1 + length) {
       break;
     }
-    if (!wait_readable(query_socket_.fd(), deadline)) {
+    if (!wait_readable(query_socket_.get(), deadline)) {
       return {false, "the shell did not answer: " + command};
     }
     char buffer[4096];
-    ssize_t got = recv(query_socket_.fd(), buffer, sizeof buffer, 0);
+    ssize_t got = recv(query_socket_.get(), buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return {false, "the shell is gone"};
     answer.append(buffer, static_cast<std::size_t>(got));
@@ -471,16 +300,6 @@ std::string GuiSession::standard_error() const {
 std::optional<int> GuiSession::wait_engine_exit(
     std::chrono::milliseconds timeout) {
   return engine_.wait_exit(timeout);
-}
-
-bool process_ended(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return true;
-  const std::size_t name_end = stat.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
-  const char state = stat[name_end + 2];
-  return state == 'Z' || state == 'X';
 }
 
 int passes_for(const std::vector<std::string>& upstream) {

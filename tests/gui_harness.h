@@ -6,86 +6,22 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "x_display.h"
+
 namespace gui {
 
 using namespace std::chrono_literals;
 
-// A child process that leads its own process group; the holder ends the group.
-class Process {
- public:
-  struct Redirect {
-    int child_fd;   // descriptor number in the child
-    int parent_fd;  // descriptor of ours that it becomes
-  };
-
-  Process() = default;
-  // Runs argv[0] (searched along PATH) with the environment env; descriptors
-  // 0, 1 and 2 go to /dev/null unless redirected.
-  Process(const std::vector<std::string>& argv,
-          const std::vector<std::string>& env,
-          const std::vector<Redirect>& redirects);
-  Process(Process&& other) noexcept;
-  Process& operator=(Process&& other) noexcept;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process();
-
-  pid_t pid() const { return pid_; }
-  // The wait status once the process has ended within timeout.
-  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
-  // Ends the whole group: SIGTERM, then SIGKILL after a grace period.
-  void stop();
-
- private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  int status_ = 0;
-};
-
-// An Xvfb server on a display number that it picks itself, ready on return.
-class XServer {
- public:
-  XServer();
-  const std::string& display() const { return display_; }
-
- private:
-  Process process_;
-  std::string display_;
-};
-
-// A directory that is removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A connected socket descriptor, closed with its holder.
-class Socket {
- public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  Socket& operator=(Socket&& other) noexcept;
-  ~Socket();
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+using x_display::Descriptor;
+using x_display::Process;
+using x_display::process_ended;
+using x_display::TempDir;
+using x_display::XServer;
 
 struct QueryResult {
   bool ok = false;
@@ -141,14 +77,11 @@ class GuiSession {
   bool drain();
 
   XServer x_server_;
-  TempDir dir_;
+  TempDir dir_{"gui"};
   Process engine_;
-  Socket query_socket_;
+  Descriptor query_socket_;
   pid_t shell_pid_ = -1;
 };
-
-// Whether the process has ended (gone, or a zombie nobody has reaped yet).
-bool process_ended(pid_t pid);
 
 // How many passes the engine runs for these upstream lines: the further lines
 // of a group begin none, and a line of 79 characters or more is read in parts.

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "x_display.h"
+
 extern char** environ;
 
 namespace {
@@ -29,118 +31,11 @@ using Clock = std::chrono::steady_clock;
 const fs::path build_dir = fs::path(VISTREL_BINARY).parent_path();
 const fs::path launcher = build_dir / "vistrel3d-wish";
 
-// A descriptor that closes itself.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-struct Pipe {
-  Fd read_end;
-  Fd write_end;
-};
-
-// Both ends close on exec; the child keeps only what it moves to 0, 1, 2.
-Pipe make_pipe() {
-  std::array<int, 2> ends{};
-  if (pipe2(ends.data(), O_CLOEXEC) != 0) return {};
-  return {Fd(ends[0]), Fd(ends[1])};
-}
-
-// A child process, killed and collected when its holder goes.
-class Process {
- public:
-  Process() = default;
-  // Runs argv[0] (searched along PATH) with env; each {child fd, our fd}
-  // pair becomes that descriptor in the child, and inherit stays open under
-  // its own number. Other standard descriptors go to /dev/null.
-  Process(const std::vector<std::string>& argv,
-          const std::vector<std::string>& env,
-          const std::vector<std::pair<int, int>>& redirects, int inherit = -1) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> vars;
-    for (const auto& var : env) vars.push_back(const_cast<char*>(var.c_str()));
-    vars.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ != 0) return;
-    int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-    for (const auto& [child_fd, parent_fd] : redirects)
-      dup2(parent_fd, child_fd);
-    if (inherit >= 0) fcntl(inherit, F_SETFD, 0);
-    execvpe(args[0], args.data(), vars.data());
-    _exit(127);
-  }
-  Process(Process&& other) noexcept
-      : pid_(std::exchange(other.pid_, -1)),
-        status_(std::exchange(other.status_, std::nullopt)) {}
-  Process& operator=(Process&& other) noexcept {
-    if (this != &other) {
-      stop();
-      pid_ = std::exchange(other.pid_, -1);
-      status_ = std::exchange(other.status_, std::nullopt);
-    }
-    return *this;
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() { stop(); }
-  bool started() const { return pid_ > 0; }
-
-  // The exit status once the process has ended by itself within timeout.
-  std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!status_ && pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-      } else if (Clock::now() > deadline) {
-        break;
-      } else {
-        std::this_thread::sleep_for(10ms);
-      }
-    }
-    return status_;
-  }
-
- private:
-  // Asks a process still running to end (so that a server removes its lock
-  // file), then forces it.
-  void stop() {
-    if (pid_ <= 0 || status_) return;
-    kill(pid_, SIGTERM);
-    if (!wait_exit(2s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using x_display::Descriptor;
+using x_display::Pipe;
+using x_display::Process;
+using x_display::TempDir;
+using x_display::XServer;
 
 // The environment with DISPLAY set to display.
 std::vector<std::string> environment_with_display(const std::string& display) {
@@ -153,39 +48,6 @@ std::vector<std::string> environment_with_display(const std::string& display) {
   return env;
 }
 
-// An Xvfb server on a display number that it picks itself; ready once
-// display() is not empty.
-class XServer {
- public:
-  XServer() {
-    Pipe number = make_pipe();
-    process_ =
-        Process({"Xvfb", "-displayfd", std::to_string(number.write_end.get()),
-                 "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                environment_with_display(""), {}, number.write_end.get());
-    number.write_end.reset();
-    // The server writes its number once it accepts connections.
-    std::string text;
-    const auto deadline = Clock::now() + 20s;
-    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
-      pollfd ready{number.read_end.get(), POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      std::array<char, 32> chunk{};
-      ssize_t got = read(number.read_end.get(), chunk.data(), chunk.size());
-      if (got <= 0) break;
-      text.append(chunk.data(), static_cast<size_t>(got));
-    }
-    if (text.find('\n') != std::string::npos) {
-      display_ = ":" + text.substr(0, text.find('\n'));
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  Process process_;
-  std::string display_;
-};
-
 // What a shell printed, and how it ended.
 struct Ending {
   std::string out;
@@ -197,9 +59,9 @@ struct Ending {
 class Shell {
  public:
   Shell(const fs::path& program, const std::string& display) {
-    Pipe in = make_pipe();
-    Pipe out = make_pipe();
-    Pipe err = make_pipe();
+    Pipe in;
+    Pipe out;
+    Pipe err;
     process_ = Process({program.string()}, environment_with_display(display),
                        {{0, in.read_end.get()},
                         {1, out.write_end.get()},
@@ -245,7 +107,10 @@ class Shell {
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - Clock::now());
-    return {out_, err_, process_.wait_exit(std::max(left, 0ms))};
+    const auto status = process_.wait_exit(std::max(left, 0ms));
+    if (!status) return {out_, err_, std::nullopt};
+    return {out_, err_,
+            WIFEXITED(*status) ? WEXITSTATUS(*status) : -WTERMSIG(*status)};
   }
 
  private:
@@ -262,7 +127,7 @@ class Shell {
     return true;
   }
 
-  static void drain(const pollfd& ready, Fd& from, std::string& into) {
+  static void drain(const pollfd& ready, Descriptor& from, std::string& into) {
     if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
     std::array<char, 65536> chunk{};
     ssize_t got = read(from.get(), chunk.data(), chunk.size());
@@ -274,31 +139,11 @@ class Shell {
   }
 
   Process process_;
-  Fd to_;
-  Fd from_out_;
-  Fd from_err_;
+  Descriptor to_;
+  Descriptor from_out_;
+  Descriptor from_err_;
   std::string out_;
   std::string err_;
-};
-
-// A directory removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string name =
-        (fs::temp_directory_path() / "vistrel-shell-XXXXXX").string();
-    if (mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 class ShellTest : public testing::Test {
@@ -438,7 +283,7 @@ TEST_F(ShellTest, NeverRunsACommandInsideAnother) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.enter);
-    TempDir dir;
+    TempDir dir("shell");
     ASSERT_FALSE(dir.path().empty());
     const fs::path sent = dir.path() / "sent";
     Shell shell = start();
@@ -541,7 +386,7 @@ TEST_F(ShellTest, LauncherFindsTheScriptInBothLayouts) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    TempDir tree;
+    TempDir tree("shell");
     ASSERT_FALSE(tree.path().empty());
     const fs::path copy = tree.path() / row.launcher;
     const fs::path script = tree.path() / row.script;
@@ -565,7 +410,7 @@ TEST_F(ShellTest, LauncherFindsTheScriptInBothLayouts) {
 }
 
 TEST_F(ShellTest, LauncherWithoutTheScriptSaysSo) {
-  TempDir tree;
+  TempDir tree("shell");
   ASSERT_FALSE(tree.path().empty());
   const fs::path copy = tree.path() / "bin" / "vistrel3d-wish";
   fs::create_directories(copy.parent_path());
