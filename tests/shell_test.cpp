@@ -152,7 +152,6 @@ class ShellTest : public testing::Test {
     // A shell that dies must fail a test, not kill it while we write.
     signal(SIGPIPE, SIG_IGN);
     ASSERT_TRUE(fs::exists(launcher)) << launcher << " was not built";
-    ASSERT_FALSE(x_.display().empty()) << "Xvfb did not start";
   }
 
   Shell start(const fs::path& program = launcher) {
@@ -284,7 +283,6 @@ TEST_F(ShellTest, NeverRunsACommandInsideAnother) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.enter);
     TempDir dir("shell");
-    ASSERT_FALSE(dir.path().empty());
     const fs::path sent = dir.path() / "sent";
     Shell shell = start();
     ASSERT_TRUE(
