@@ -1,0 +1,125 @@
+// Reads arbitrary file contents as a point data file. Besides the sanitizers,
+// every input checks the reader's contract: a result of 0 or -1; on success
+// one point per piece of at most 79 characters; on failure a terminated
+// message that is a well-formed double-quoted word and an unchanged count.
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "geometry.h"
+#include "get_points.h"
+
+namespace {
+
+// The file the reader is given: made once per process, rewritten per input.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    const char* folder = std::getenv("TMPDIR");
+    std::snprintf(path_.data(), path_.size(), "%s/fuzz_get_points.XXXXXX",
+                  folder != nullptr && *folder != '\0' ? folder : "/tmp");
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) {
+      std::perror("mkstemp");
+      std::abort();
+    }
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile() {
+    unlink(path_.data());
+    close(fd_);
+  }
+
+  // Cut to size after writing: truncating to zero first makes ext4 push the
+  // old blocks to disk, which slows every run down a hundredfold.
+  void rewrite(const std::uint8_t* data, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n =
+          pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) std::abort();
+      done += static_cast<std::size_t>(n);
+    }
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) std::abort();
+  }
+
+  const char* path() const { return path_.data(); }
+
+ private:
+  std::array<char, 4096> path_{};
+  int fd_ = -1;
+};
+
+// The pieces a reader of at most 79 characters at a time sees in the file.
+std::size_t piece_count(const std::uint8_t* data, std::size_t size) {
+  std::size_t pieces = 0;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    ++length;
+    if (data[i] == '\n' || length == 79) {
+      ++pieces;
+      length = 0;
+    }
+  }
+  return pieces + (length > 0 ? 1 : 0);
+}
+
+// Every backslash escapes one of \ " $ [ ], and each of them is escaped.
+bool escaped(std::string_view text) {
+  constexpr std::string_view specials = "\\\"$[]";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      if (i + 1 == text.size() ||
+          specials.find(text[i + 1]) == std::string_view::npos) {
+        return false;
+      }
+      ++i;
+    } else if (specials.find(text[i]) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+[[noreturn]] void fail(const char* why) {
+  std::fprintf(stderr, "get_points: %s\n", why);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  static const ScratchFile file;
+  file.rewrite(data, size);
+
+  constexpr int untouched = -7;
+  std::array<SamplePoint, point_capacity> points{};
+  int count = untouched;
+  std::array<char, message_capacity> message;
+  message.fill('#');
+
+  const int result = get_points(file.path(), points, count, message);
+  if (result == 0) {
+    if (count < 0 ||
+        static_cast<std::size_t>(count) != piece_count(data, size)) {
+      fail("count is not the number of pieces");
+    }
+  } else if (result == -1) {
+    if (count != untouched) fail("count changed on failure");
+    const void* end = std::memchr(message.data(), '\0', message.size());
+    if (end == nullptr) fail("message not terminated");
+    const std::string_view text(message.data());
+    if (!text.starts_with("Error ") || !escaped(text)) fail("message form");
+  } else {
+    fail("result neither 0 nor -1");
+  }
+  return 0;
+}
