@@ -15,12 +15,12 @@
 #include "command_loop.h"
 #include "engine_state.h"
 #include "file_stream.h"
+#include "escaping.h"
 
 namespace {
 
 // The checker's own branches are not the engine's: left out of the coverage
 // that steers the fuzzer, they neither mislead it nor slow every run down.
-#define NOT_STEERING __attribute__((no_sanitize("coverage")))
 
 [[noreturn]] NOT_STEERING void reject(std::string_view why,
                                       std::string_view line) {
@@ -49,23 +49,6 @@ NOT_STEERING std::string_view take_fixed(std::string_view& rest,
   const std::string_view number = rest.substr(0, n);
   rest.remove_prefix(n);
   return number;
-}
-
-// True when every character of specials in text has a backslash before it
-// and every backslash escapes one of them.
-NOT_STEERING bool escaped(std::string_view text, std::string_view specials) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      if (i + 1 == text.size() ||
-          specials.find(text[i + 1]) == std::string_view::npos) {
-        return false;
-      }
-      ++i;
-    } else if (specials.find(text[i]) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
 }
 
 NOT_STEERING bool has_space(std::string_view text) {

@@ -14,6 +14,7 @@
 
 #include "geometry.h"
 #include "get_points.h"
+#include "escaping.h"
 
 namespace {
 
@@ -71,23 +72,6 @@ std::size_t piece_count(const std::uint8_t* data, std::size_t size) {
   return pieces + (length > 0 ? 1 : 0);
 }
 
-// Every backslash escapes one of \ " $ [ ], and each of them is escaped.
-bool escaped(std::string_view text) {
-  constexpr std::string_view specials = "\\\"$[]";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      if (i + 1 == text.size() ||
-          specials.find(text[i + 1]) == std::string_view::npos) {
-        return false;
-      }
-      ++i;
-    } else if (specials.find(text[i]) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 [[noreturn]] void fail(const char* why) {
   std::fprintf(stderr, "get_points: %s\n", why);
   std::abort();
@@ -117,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const void* end = std::memchr(message.data(), '\0', message.size());
     if (end == nullptr) fail("message not terminated");
     const std::string_view text(message.data());
-    if (!text.starts_with("Error ") || !escaped(text)) fail("message form");
+    if (!text.starts_with("Error ") || !escaped(text, "\\\"$[]")) {
+      fail("message form");
+    }
   } else {
     fail("result neither 0 nor -1");
   }
