@@ -23,9 +23,14 @@ constexpr std::array function_texts = {"xy+s", "x2^y2^+q", "xeye*s",
 // not the kernel, is what a write costs.
 constexpr std::size_t sink_buffer = 1 << 20;
 
-FileStream open_sink() {
+// Null, with the benchmark marked skipped, when /dev/null cannot be opened.
+FileStream open_sink(benchmark::State& bench) {
   FileStream sink(std::fopen("/dev/null", "w"));
-  if (sink) std::setvbuf(sink.get(), nullptr, _IOFBF, sink_buffer);
+  if (sink) {
+    std::setvbuf(sink.get(), nullptr, _IOFBF, sink_buffer);
+  } else {
+    bench.SkipWithError("cannot open /dev/null");
+  }
   return sink;
 }
 
@@ -83,11 +88,8 @@ BENCHMARK(BM_transform)->Arg(100)->Unit(benchmark::kMicrosecond);
 // The mesh's line items, 2 * res * (res - 1) of them.
 void BM_graph(benchmark::State& bench) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));
-  FileStream sink = open_sink();
-  if (!sink) {
-    bench.SkipWithError("cannot open /dev/null");
-    return;
-  }
+  FileStream sink = open_sink(bench);
+  if (!sink) return;
   for (auto _ : bench) {
     graph(state->x_projected, state->y_projected, state->zoom, state->res,
           state->center_x, state->center_y, sink.get(), state->color.data());
@@ -101,11 +103,8 @@ BENCHMARK(BM_graph)->Arg(100)->Unit(benchmark::kMillisecond);
 void BM_redraw_resample(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
   state->res = static_cast<int>(bench.range(0));
-  FileStream sink = open_sink();
-  if (!sink) {
-    bench.SkipWithError("cannot open /dev/null");
-    return;
-  }
+  FileStream sink = open_sink(bench);
+  if (!sink) return;
   for (auto _ : bench) {
     redraw(*state, 'R', PassFlags{.resample = true}, sink.get());
     std::fflush(sink.get());
@@ -117,11 +116,8 @@ BENCHMARK(BM_redraw_resample)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 void BM_command_loop_resample(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
   char line[] = "R100\n";
-  FileStream sink = open_sink();
-  if (!sink) {
-    bench.SkipWithError("cannot open /dev/null");
-    return;
-  }
+  FileStream sink = open_sink(bench);
+  if (!sink) return;
   for (auto _ : bench) {
     FileStream in(fmemopen(line, sizeof line - 1, "r"));
     if (!in) {
@@ -137,11 +133,8 @@ BENCHMARK(BM_command_loop_resample)->Unit(benchmark::kMillisecond);
 // A rotation pass at 100: project again and draw, no sampling.
 void BM_redraw_reproject(benchmark::State& bench) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));
-  FileStream sink = open_sink();
-  if (!sink) {
-    bench.SkipWithError("cannot open /dev/null");
-    return;
-  }
+  FileStream sink = open_sink(bench);
+  if (!sink) return;
   for (auto _ : bench) {
     redraw(*state, 'x', PassFlags{.reproject = true}, sink.get());
     std::fflush(sink.get());

@@ -16,12 +16,15 @@ bool next_line(std::FILE* in, EngineState& state) {
   return read_line(in, state.line);
 }
 
+// Halved as integers first: a 301-pixel window centres on 150. A half whose
+// size the line lacks stays as the last line (or the start) left it.
 void set_center(EngineState& state, const Geometry& geometry) {
-  if (geometry.has_width) state.window_width = geometry.width;
-  if (geometry.has_height) state.window_height = geometry.height;
-  // Halved as integers first: a 301-pixel window centres on 150.
-  state.center_x = static_cast<double>(state.window_width / 2);
-  state.center_y = static_cast<double>(state.window_height / 2);
+  if (geometry.has_width) {
+    state.center_x = static_cast<double>(geometry.width / 2);
+  }
+  if (geometry.has_height) {
+    state.center_y = static_cast<double>(geometry.height / 2);
+  }
 }
 
 // The thirteen lines of a new function, its domain, looks and view.

@@ -17,6 +17,7 @@ using TextBuffer = std::array<char, N>;
 
 // About 1.6 MB: make it once on the heap, never on a stack.
 struct EngineState {
+  // Start values, with the axis chain built from the start domain.
   EngineState();
 
   double xrot = 0.392, yrot = 0.196, zrot = 0.196;
@@ -32,8 +33,6 @@ struct EngineState {
   TextBuffer<file_name_capacity> data_file{};
   int show_surface = 1, show_points = 0, show_axes = 1;
   int point_count = 0;
-  // Width and height of the last geometry line, for a line that lacks one.
-  int window_width = 300, window_height = 300;
 
   SurfaceGrid x_lines{}, y_lines{};
   ProjectedGrid x_projected{}, y_projected{};

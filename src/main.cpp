@@ -29,6 +29,5 @@ int main() {
   FileStream to_shell;
   child(shell, from_shell, to_shell);
   widgets(to_shell.get());
-  refresh_axis_points(*state);
   return command_loop(*state, from_shell.get(), to_shell.get());
 }
