@@ -106,7 +106,7 @@ void BM_redraw_resample(benchmark::State& bench) {
   FileStream sink = open_sink(bench);
   if (!sink) return;
   for (auto _ : bench) {
-    redraw(*state, 'R', PassFlags{.resample = true}, sink.get());
+    redraw(*state, PassFlags{.resample = true}, sink.get());
     std::fflush(sink.get());
   }
 }
@@ -136,7 +136,7 @@ void BM_redraw_reproject(benchmark::State& bench) {
   FileStream sink = open_sink(bench);
   if (!sink) return;
   for (auto _ : bench) {
-    redraw(*state, 'x', PassFlags{.reproject = true}, sink.get());
+    redraw(*state, PassFlags{.reproject = true}, sink.get());
     std::fflush(sink.get());
   }
 }

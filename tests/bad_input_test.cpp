@@ -135,11 +135,17 @@ TEST(BadInput, NulBytesAndOverlongLines) {
   input += std::string("x\0" "5\n", 4);
   input += std::string(500, 'R') + "\n";
   input += std::string("\0\0\0\n", 4);
+  // A marked line of a group is read from its second byte, whatever the
+  // first one is.
+  input += "fxy+s\n" + std::string("\0" "0.5\n", 5) +
+           "m1\nn-1\no1\ncblue\n10\n1\n30\nnone\nnone\nnone\n300x300+0+0\n";
   loop.run(input);
   EXPECT_EQ(loop.status, 0);
   EXPECT_EQ(loop.state->xrot, 0.392);
-  // 3 start-up passes, "x", 7 pieces of the long line, the NUL line.
-  EXPECT_EQ(loop.passes().size(), 3u + 1u + 7u + 1u);
+  EXPECT_EQ(loop.state->res, 10);
+  EXPECT_EQ(loop.state->minx, 0.5);
+  // 3 start-up passes, "x", the long line, the NUL line, the "f" group.
+  EXPECT_EQ(loop.passes().size(), 3u + 1u + 1u + 1u + 1u);
 }
 
 class PointFiles : public ::testing::Test {

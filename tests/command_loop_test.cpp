@@ -152,11 +152,12 @@ TEST(CommandLoop, EmptyAndBlankLinesEachRunAPass) {
   EXPECT_EQ(loop.state->xrot, 0.392);
 }
 
-TEST(CommandLoop, LongLineIsTwoProtocolLines) {
+TEST(CommandLoop, LongLineIsOneProtocolLine) {
   LoopRun loop;
-  // 79 characters make one read, "x2" the next: two passes.
-  loop.run(std::string(79, 'a') + "x2\n");
-  EXPECT_EQ(loop.passes().size(), 2u);
+  // However long, a line begins one pass; its tail is no command of its own.
+  loop.run("x" + std::string(5000, ' ') + "2" + std::string(100, 'a') +
+           "x3\n");
+  EXPECT_EQ(loop.passes().size(), 1u);
   EXPECT_EQ(loop.state->xrot, 2.0);
 }
 

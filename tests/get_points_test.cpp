@@ -52,13 +52,12 @@ Outcome run(const std::string& path, std::span<SamplePoint> points) {
   return out;
 }
 
-std::string reading_message(const std::string& escaped_path, int line) {
-  return "Error reading \\\"" + escaped_path + "\\\" line " +
-         std::to_string(line) + ".";
+std::string reading_text(const std::string& path, int line) {
+  return "Error reading \"" + path + "\" line " + std::to_string(line) + ".";
 }
 
-std::string opening_message(const std::string& escaped_path) {
-  return "Error opening \\\"" + escaped_path + "\\\"";
+std::string opening_text(const std::string& path) {
+  return "Error opening \"" + path + "\"";
 }
 
 std::string repeat_line(const std::string& line, int times) {
@@ -67,16 +66,6 @@ std::string repeat_line(const std::string& line, int times) {
   return text;
 }
 
-// A line of 100 characters before its newline whose first 79 characters are
-// first_piece (padded with blanks) and whose last 21 are second_piece.
-std::string long_line(const std::string& first_piece,
-                      const std::string& second_piece) {
-  std::string line = first_piece;
-  line.resize(79, ' ');
-  std::string rest = second_piece;
-  rest.resize(21, ' ');
-  return line + rest + "\n";
-}
 
 int open_descriptors() {
   int n = 0;
@@ -105,7 +94,7 @@ class GetPointsTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(GetPointsTest, ReadsEveryPieceAsAPoint) {
+TEST_F(GetPointsTest, ReadsEveryLineAsAPoint) {
   struct Row {
     const char* what;
     std::string contents;
@@ -125,10 +114,15 @@ TEST_F(GetPointsTest, ReadsEveryPieceAsAPoint) {
       {"an e without digits ends the number", "1 2 3e\n", {{1, 2, 3}}},
       {"empty file", "", {}},
       {"last line without newline", "1 2 3\n4 5 6", {{1, 2, 3}, {4, 5, 6}}},
-      // The third number of the first piece is cut at character 79.
-      {"long line in two pieces",
-       long_line("1 2" + std::string(74, ' ') + "34", "56 7 8"),
-       {{1, 2, 34}, {56, 7, 8}}},
+      // However long, a line is one point.
+      {"long line", "1 2" + std::string(74, ' ') + "3456 7 8\n",
+       {{1, 2, 3456}}},
+      {"long digits and a trailing comment",
+       "0." + std::string(300, '5') + " 2 3 # " + std::string(500, 'c') +
+           "\n4 5 6\n",
+       {{0.5555555555555556, 2, 3}, {4, 5, 6}}},
+      {"line of 79 characters", "1 2 3" + std::string(74, ' ') + "\n",
+       {{1, 2, 3}}},
       {"text after a NUL byte is ignored",
        std::string("1 2 3\0 junk\n4 5 6\n", 18),
        {{1, 2, 3}, {4, 5, 6}}},
@@ -151,7 +145,7 @@ TEST_F(GetPointsTest, ReadsEveryPieceAsAPoint) {
   }
 }
 
-TEST_F(GetPointsTest, FailsAtTheFirstBadPiece) {
+TEST_F(GetPointsTest, FailsAtTheFirstBadLine) {
   struct Row {
     const char* what;
     std::string contents;
@@ -173,15 +167,10 @@ TEST_F(GetPointsTest, FailsAtTheFirstBadPiece) {
        "0 0 0\n1 1 1\nbad\n4 4 4\n",
        3,
        {{0, 0, 0}, {1, 1, 1}}},
-      {"bad second piece of a long line",
-       "0 0 0\n" + long_line("1 2 3", "x"),
-       3,
-       {{0, 0, 0}, {1, 2, 3}}},
-      // 79 characters fill a piece; the newline is read as a piece of its own.
-      {"line of 79 characters",
-       "1 2 3" + std::string(74, ' ') + "\n",
+      {"third number after a long gap",
+       "0 0 0\n1 2" + std::string(200, ' ') + "\n",
        2,
-       {{1, 2, 3}}},
+       {{0, 0, 0}}},
       {"sign alone", "- 1 2 3\n", 1, {}},
       {"point alone", ". 1 2 3\n", 1, {}},
       {"hexadecimal", "0x1 2 3\n", 1, {}},
@@ -201,7 +190,7 @@ TEST_F(GetPointsTest, FailsAtTheFirstBadPiece) {
     const Outcome out = run(path, points);
     EXPECT_EQ(out.result, -1);
     EXPECT_EQ(out.count, count_before);
-    EXPECT_EQ(out.message, reading_message(path, row.line));
+    EXPECT_EQ(out.message, reading_text(path, row.line));
     for (std::size_t i = 0; i < points.size(); ++i) {
       const SamplePoint want = i < row.stored.size() ? row.stored[i] : sentinel;
       EXPECT_DOUBLE_EQ(points[i].x, want.x) << "point " << i;
@@ -235,7 +224,7 @@ TEST_F(GetPointsTest, NeverStoresPastTheList) {
     } else {
       EXPECT_EQ(out.result, -1);
       EXPECT_EQ(out.count, count_before);
-      EXPECT_EQ(out.message, "Error reading \\\"" + path + "\\\": more than " +
+      EXPECT_EQ(out.message, "Error reading \"" + path + "\": more than " +
                                  std::to_string(row.capacity) + " points.");
     }
     const auto stored = std::min<std::size_t>(row.capacity, row.lines);
@@ -247,8 +236,8 @@ TEST_F(GetPointsTest, NeverStoresPastTheList) {
 }
 
 TEST_F(GetPointsTest, NamesThePathItCouldNotRead) {
-  const std::string odd_name = "a\"b[c]$d\\e.data";
-  const std::string odd_escaped = "a\\\"b\\[c\\]\\$d\\\\e.data";
+  // The message holds the name literally; the shell gets it escaped.
+  const std::string odd_name = "a \"b[c]$d\\e {f};.data";
   write(odd_name, "bad\n");
   struct Row {
     const char* what;
@@ -257,12 +246,12 @@ TEST_F(GetPointsTest, NamesThePathItCouldNotRead) {
   };
   const Row rows[] = {
       {"missing file", dir_ + "/missing.data",
-       opening_message(dir_ + "/missing.data")},
-      {"directory", dir_, opening_message(dir_)},
+       opening_text(dir_ + "/missing.data")},
+      {"directory", dir_, opening_text(dir_)},
       {"missing file with special characters", dir_ + "/x" + odd_name,
-       opening_message(dir_ + "/x" + odd_escaped)},
+       opening_text(dir_ + "/x" + odd_name)},
       {"bad line with special characters", dir_ + "/" + odd_name,
-       reading_message(dir_ + "/" + odd_escaped, 1)},
+       reading_text(dir_ + "/" + odd_name, 1)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -292,14 +281,17 @@ class WorkingDirectory {
 };
 
 TEST_F(GetPointsTest, LongestEnginePathFitsWhole) {
-  // 78 characters, each one escaped.
-  const std::string special = "\\\"$[]";
-  std::string name, escaped;
-  for (int i = 0; i < 78; ++i) {
-    name += special[i % special.size()];
-    escaped += std::string("\\") + special[i % special.size()];
-  }
+  // Folders of 200 characters down to a name with blanks and Tcl specials,
+  // longest_path characters in all, relative to the scratch folder.
   const WorkingDirectory in_dir(dir_);
+  std::string folders;
+  while (folders.size() + 201 + 30 < longest_path) {
+    folders += std::string(200, 'd') + "/";
+  }
+  std::filesystem::create_directories(folders);
+  std::string name = folders + "My \"[$x]\" {p};";
+  name += std::string(longest_path - name.size(), 'n');
+  ASSERT_EQ(name.size(), longest_path);
   struct Row {
     const char* what;
     std::string contents;
@@ -307,11 +299,11 @@ TEST_F(GetPointsTest, LongestEnginePathFitsWhole) {
     std::string expected;
   };
   const Row rows[] = {
-      {"opening", "", false, opening_message(escaped)},
+      {"opening", "", false, opening_text(name)},
       {"reading", repeat_line("1 2 3\n", 2) + "x\n", true,
-       reading_message(escaped, 3)},
+       reading_text(name, 3)},
       {"more than the list", repeat_line("1 2 3\n", 5), true,
-       "Error reading \\\"" + escaped + "\\\": more than 4 points."},
+       "Error reading \"" + name + "\": more than 4 points."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -322,47 +314,14 @@ TEST_F(GetPointsTest, LongestEnginePathFitsWhole) {
     EXPECT_EQ(out.result, -1);
     EXPECT_EQ(out.message, row.expected);
   }
-  std::filesystem::remove(name);
 }
 
-TEST_F(GetPointsTest, CutsAnOverlongPathBetweenCharacters) {
-  struct Row {
-    const char* what;
-    std::string path;
-  };
-  const Row rows[] = {
-      {"plain", dir_ + "/" + std::string(250, 'p')},
-      {"all special", dir_ + "/" + repeat_line("[$\\\"]", 50)},
-      {"special after plain",
-       dir_ + "/" + std::string(150, 'p') + repeat_line("\\", 70)},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::array<SamplePoint, 4> points;
-    const Outcome out = run(row.path, points);
-    EXPECT_EQ(out.result, -1);
-    const std::string head = "Error opening \\\"";
-    const std::string tail = "...\\\"";
-    ASSERT_GE(out.message.size(), head.size() + tail.size());
-    EXPECT_EQ(out.message.substr(0, head.size()), head);
-    EXPECT_EQ(out.message.substr(out.message.size() - tail.size()), tail);
-    // The kept part is a prefix of the path, escaped, with no escape split.
-    const std::string kept = out.message.substr(
-        head.size(), out.message.size() - head.size() - tail.size());
-    std::string unescaped;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (kept[i] == '\\') {
-        ASSERT_LT(i + 1, kept.size()) << "escape split at the cut";
-        ++i;
-      } else {
-        EXPECT_EQ(std::strchr("\"$[]", kept[i]), nullptr)
-            << "unescaped " << kept[i];
-      }
-      unescaped += kept[i];
-    }
-    EXPECT_EQ(row.path.substr(0, unescaped.size()), unescaped);
-    EXPECT_GT(unescaped.size(), dir_.size());
-  }
+TEST_F(GetPointsTest, PathLongerThanTheEngineHoldsIsShownCut) {
+  const std::string path = dir_ + "/" + std::string(5000, 'p');
+  std::array<SamplePoint, 4> points;
+  const Outcome out = run(path, points);
+  EXPECT_EQ(out.result, -1);
+  EXPECT_EQ(out.message, opening_text(path.substr(0, longest_path) + "..."));
 }
 
 TEST_F(GetPointsTest, ClosesTheFileOnEveryOutcome) {

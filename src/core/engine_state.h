@@ -6,11 +6,11 @@
 #include "geometry.h"
 #include "get_points.h"
 
-inline constexpr std::size_t function_capacity = 100;
-inline constexpr std::size_t colour_capacity = 80;
-inline constexpr std::size_t file_name_capacity = 100;
-// One read of an upstream line: at most 79 characters and the terminator.
-inline constexpr std::size_t line_capacity = 80;
+// Each text field holds its longest value and the terminator; a longer value
+// from the shell is refused and the field keeps what it had.
+inline constexpr std::size_t function_capacity = 4096;
+inline constexpr std::size_t colour_capacity = 4096;
+inline constexpr std::size_t file_name_capacity = longest_path + 1;
 
 template <std::size_t N>
 using TextBuffer = std::array<char, N>;
@@ -41,7 +41,17 @@ struct EngineState {
   AxisPoints axis_points{};
   AxisProjected axis_projected{};
   std::array<char, message_capacity> message{};
-  TextBuffer<line_capacity> line{};
+};
+
+// What one pass has to do once its command has been applied.
+struct PassFlags {
+  bool resample = false;   // sample the function again, project everything
+  bool reproject = false;  // project the stored samples and points again
+  bool load_points = false;  // read the named point file
+  // The named file's name was too long to hold: its message is ready in
+  // the state's message buffer, and no file is read.
+  bool name_refused = false;
+  bool quit = false;  // the engine ends after this pass
 };
 
 // Sets the four domain copies of the axis chain from the state's domain.

@@ -1,5 +1,5 @@
 // Writing canvas items into the shell: numbers, colour words, item lines.
-#include "canvas_items.h"
+#include "downstream.h"
 
 #include <charconv>
 #include <cmath>
@@ -36,7 +36,7 @@ constexpr std::string_view fill_option = "-fill ";
 // the colour and the newline.
 constexpr std::size_t max_item_line = rectangle_prefix.size() +
                                       4 * (max_fixed6 + 1) +
-                                      fill_option.size() + max_item_colour + 1;
+                                      fill_option.size() + 2 * longest_colour + 1;
 
 char* append(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
@@ -74,16 +74,21 @@ std::size_t format_fixed6(char* out, double x) {
   return static_cast<std::size_t>(end - out);
 }
 
-EscapedColour::EscapedColour(std::string_view colour) {
-  for (char c : colour) {
-    const bool escape = needs_escape(c);
-    // A word too long is cut, never split inside an escape.
-    if (length_ + (escape ? 2 : 1) > max_item_colour) break;
-    if (escape) buffer_[length_++] = '\\';
-    buffer_[length_++] = c;
+std::size_t escape_tcl(std::string_view text, char* out) {
+  char* at = out;
+  for (char c : text) {
+    if (needs_escape(c)) *at++ = '\\';
+    *at++ = c;
   }
+  return static_cast<std::size_t>(at - out);
+}
+
+EscapedColour::EscapedColour(std::string_view colour)
+    : length_(escape_tcl(colour.substr(0, longest_colour), buffer_)) {
   buffer_[length_] = '\0';
 }
+
+void write_clear(std::FILE* out) { std::fputs(".canvas delete all\n", out); }
 
 void write_line_item(std::FILE* out, double x1, double y1, double x2, double y2,
                      const EscapedColour& colour) {
@@ -93,4 +98,17 @@ void write_line_item(std::FILE* out, double x1, double y1, double x2, double y2,
 void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
                           double y2, const EscapedColour& colour) {
   write_item(out, rectangle_prefix, x1, y1, x2, y2, colour);
+}
+
+void write_error_window(std::FILE* out, std::string_view message) {
+  // Escaped a piece at a time: a message may be longer than any buffer here.
+  char escaped[2 * 256];
+  std::fputs("Error \"", out);
+  while (!message.empty()) {
+    const std::string_view piece = message.substr(0, sizeof escaped / 2);
+    std::fwrite(escaped, 1, escape_tcl(piece, escaped), out);
+    message.remove_prefix(piece.size());
+  }
+  std::fputs("\"\n", out);
+  std::fflush(out);
 }

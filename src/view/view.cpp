@@ -1,7 +1,5 @@
-// Projection of a point list onto the canvas plane.
-#include "transform_points.h"
+#include "view.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -49,14 +47,8 @@ PlanePoint project(const ViewRotation& rotation, const SamplePoint& point) {
   return {u, v};
 }
 
-void transform_points(std::span<const SamplePoint> points,
-                      std::span<PlanePoint> projected, double xrot, double yrot,
-                      double zrot, int count) {
-  if (count <= 0) return;
-  const std::size_t n = std::min(
-      {static_cast<std::size_t>(count), points.size(), projected.size()});
-  const ViewRotation rotation = view_rotation(xrot, yrot, zrot);
-  for (std::size_t i = 0; i < n; ++i) {
-    projected[i] = project(rotation, points[i]);
-  }
+View make_view(double xrot, double yrot, double zrot, double zoom,
+               double center_x, double center_y, int res) {
+  return {view_rotation(xrot, yrot, zrot), {center_x, center_y, zoom},
+          grid_resolution(res)};
 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "geometry.h"
+#include "view.h"
 
 // Half the side of a point marker, in canvas units, at any zoom.
 inline constexpr double marker_half_size = 2.0;
@@ -14,3 +15,8 @@ inline constexpr double marker_half_size = 2.0;
 void graph_points(std::span<const PlanePoint> projected, int count,
                   double center_x, double center_y, std::FILE* out,
                   const char* point_color, const char* line_color, double zoom);
+
+// The same with the mapping worked out once for the pass.
+void graph_points(std::span<const PlanePoint> projected, int count,
+                  const CanvasMapping& canvas, std::FILE* out,
+                  const char* point_color, const char* line_color);

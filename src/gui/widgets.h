@@ -4,7 +4,7 @@
 #include <cstdio>
 
 // The version shown in the about box and the help text.
-inline constexpr const char* vistrel_version = "2.1.1";
+#include "version.h"
 
 // Writes the whole GUI script with the version filled in, flushes once and
 // returns 0; write errors are ignored.

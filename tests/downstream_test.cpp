@@ -1,4 +1,4 @@
-#include "canvas_items.h"
+#include "downstream.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +122,10 @@ const EscapeCase escape_cases[] = {
     {"[exit]", R"(\[exit\])"},
     // The longest colour the engine holds, every character escaped, still fits
     // whole.
-    {std::string(79, '$'), repeat("\\$", 79)},
+    {std::string(longest_colour, '$'), repeat("\\$", longest_colour)},
     // Longer words are cut, never inside an escape.
-    {std::string(500, 'x'), std::string(max_item_colour, 'x')},
-    {std::string(159, 'x') + ";", std::string(159, 'x')},
-    {std::string(158, 'x') + ";y", std::string(158, 'x') + "\\;"},
+    {std::string(longest_colour + 1, 'x'), std::string(longest_colour, 'x')},
+    {std::string(longest_colour, 'x') + ";", std::string(longest_colour, 'x')},
 };
 
 TEST(EscapedColour, EscapesTclMetacharactersAndFits) {
@@ -181,16 +180,44 @@ TEST(CanvasItems, WritesOneLinePerFiniteItem) {
   }
 }
 
-TEST(CanvasItems, LargestNumbersFitTheLine) {
+TEST(CanvasItems, LargestNumbersAndColourFitTheLine) {
   FileStream out(std::tmpfile());
   ASSERT_NE(out, nullptr);
-  const EscapedColour colour(std::string(79, ']'));
+  const EscapedColour colour(std::string(longest_colour, ']'));
   write_rectangle_item(out.get(), -DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX,
                        colour);
   const std::string number = printf_fixed(-DBL_MAX);
   EXPECT_EQ(contents(out.get()),
             ".canvas create rectangle " + number + " " + number + " " + number +
                 " " + number + " -fill " + std::string(colour.text()) + "\n");
+}
+
+TEST(Downstream, ClearsTheCanvas) {
+  FileStream out(std::tmpfile());
+  ASSERT_NE(out, nullptr);
+  write_clear(out.get());
+  EXPECT_EQ(contents(out.get()), ".canvas delete all\n");
+}
+
+// The message reaches the shell's Error procedure as one literal word,
+// however long it is and whatever it holds.
+TEST(Downstream, ErrorWindowShowsTheMessageLiterally) {
+  const std::string long_path(3000, 'p');
+  const struct {
+    std::string message, expected;
+  } cases[] = {
+      {"Error opening \"/tmp/a b\"",
+       "Error \"Error opening \\\"/tmp/a b\\\"\"\n"},
+      {"x[exit]$HOME\\{;}", "Error \"x\\[exit\\]\\$HOME\\\\\\{\\;\\}\"\n"},
+      {long_path + "$", "Error \"" + long_path + "\\$\"\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.message.substr(0, 40));
+    FileStream out(std::tmpfile());
+    ASSERT_NE(out, nullptr);
+    write_error_window(out.get(), row.message);
+    EXPECT_EQ(contents(out.get()), row.expected);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "child.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -34,8 +36,19 @@ struct Pipe {
   }
 };
 
-// Room for one whole redraw at the default resolution per write.
-constexpr std::size_t write_buffer_size = 1 << 16;
+// Room for a whole redraw at the largest resolution (about 1.5 MB of items),
+// so that every pass leaves in one write.
+constexpr std::size_t write_buffer_size = 2 << 20;
+// A larger pipe lets such a write go through in fewer turns of the shell.
+constexpr int downstream_pipe_size = 1 << 20;
+
+// The stream's buffer belongs to its holder: glibc ignores a size given
+// without a buffer.
+void give_buffer(FileStream& stream) {
+  auto& buffer = stream.get_deleter().buffer;
+  buffer = std::make_unique_for_overwrite<char[]>(write_buffer_size);
+  std::setvbuf(stream.get(), buffer.get(), _IOFBF, write_buffer_size);
+}
 
 }  // namespace
 
@@ -63,9 +76,11 @@ pid_t child(const char* shell_name, FileStream& read_stream,
 
   Pipe::close_end(downstream.read_end());
   Pipe::close_end(upstream.write_end());
+  // Best effort: the default size works too, in more turns.
+  fcntl(downstream.write_end(), F_SETPIPE_SZ, downstream_pipe_size);
   read_stream.reset(fdopen(Pipe::release(upstream.read_end()), "r"));
   write_stream.reset(fdopen(Pipe::release(downstream.write_end()), "w"));
   if (!read_stream || !write_stream) fail("fdopen", false);
-  std::setvbuf(write_stream.get(), nullptr, _IOFBF, write_buffer_size);
+  give_buffer(write_stream);
   return pid;
 }

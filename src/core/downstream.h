@@ -1,0 +1,49 @@
+// Every line the engine writes into the shell after the GUI script: the
+// canvas clear, line and rectangle items and the error window call. Text
+// from outside reaches the shell only through the one escaper here.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+// The longest colour word an item carries; longer words are cut.
+inline constexpr std::size_t longest_colour = 4095;
+
+// Writes x in fixed notation with six decimals, the text "%lf" gives, into
+// out (at least 330 chars); returns the length. Not called for non-finite x.
+std::size_t format_fixed6(char* out, double x);
+
+// Copies text into out with a backslash before each character that Tcl would
+// otherwise read as substitution, quoting or command syntax, so that the text
+// stays one literal word inside or outside double quotes. out needs room for
+// twice the text; returns the length written.
+std::size_t escape_tcl(std::string_view text, char* out);
+
+// A colour word escaped once per drawing call and reused for every item.
+class EscapedColour {
+ public:
+  explicit EscapedColour(std::string_view colour);
+  std::string_view text() const { return {buffer_, length_}; }
+
+ private:
+  char buffer_[2 * longest_colour + 1];
+  std::size_t length_ = 0;
+};
+
+// ".canvas delete all", the first line of every pass.
+void write_clear(std::FILE* out);
+
+// ".canvas create line X1 Y1 X2 Y2 -fill COLOUR"; nothing when a coordinate
+// is not finite.
+void write_line_item(std::FILE* out, double x1, double y1, double x2,
+                     double y2, const EscapedColour& colour);
+
+// ".canvas create rectangle X1 Y1 X2 Y2 -fill COLOUR"; nothing when a
+// coordinate is not finite.
+void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
+                          double y2, const EscapedColour& colour);
+
+// Error "MESSAGE", the message shown literally, then a flush so that the
+// window opens before the rest of the pass arrives.
+void write_error_window(std::FILE* out, std::string_view message);

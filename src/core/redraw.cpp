@@ -1,0 +1,84 @@
+#include "redraw.h"
+
+#include "calc.h"
+#include "downstream.h"
+#include "get_points.h"
+#include "graph.h"
+#include "graph_points.h"
+#include "trans.h"
+#include "transform_points.h"
+#include "view.h"
+
+namespace {
+
+void project_surface(EngineState& s, const View& view) {
+  transform(s.x_lines, s.x_projected, s.y_lines, s.y_projected, view.rotation,
+            view.resolution);
+}
+
+void project_points(EngineState& s, const View& view) {
+  transform_points(s.points, s.points_projected, view.rotation,
+                   s.point_count);
+}
+
+void project_axes(EngineState& s, const View& view) {
+  transform_points(s.axis_points, s.axis_projected, view.rotation,
+                   axis_point_count);
+}
+
+// Reads the named point file; on failure the shell shows the message at once.
+bool load_points(EngineState& s, PassFlags flags, std::FILE* out) {
+  if (!flags.name_refused &&
+      get_points(s.data_file.data(), s.points, s.point_count, s.message) >=
+          0) {
+    return true;
+  }
+  write_error_window(out, s.message.data());
+  return false;
+}
+
+// Brings up to date what is switched on; what is off keeps its last values.
+void recompute(EngineState& s, PassFlags flags, const View& view) {
+  if (flags.resample) {
+    if (s.show_surface) {
+      calculate(s.x_lines, s.y_lines, s.exag, view.resolution, s.minx, s.maxx,
+                s.miny, s.maxy, s.function_text.data());
+      project_surface(s, view);
+    }
+    if (s.show_points) project_points(s, view);
+    refresh_axis_points(s);
+    if (s.show_axes) project_axes(s, view);
+  } else if (flags.reproject) {
+    if (s.show_surface) project_surface(s, view);
+    if (s.show_points) project_points(s, view);
+    if (s.show_axes) project_axes(s, view);
+  }
+}
+
+// Surface lowest, then the point chain, the axes on top.
+void draw(const EngineState& s, const View& view, std::FILE* out) {
+  if (s.show_surface) {
+    graph(s.x_projected, s.y_projected, view.canvas, view.resolution, out,
+          s.color.data());
+  }
+  if (s.show_points) {
+    graph_points(s.points_projected, s.point_count, view.canvas, out,
+                 s.point_color.data(), s.line_color.data());
+  }
+  if (s.show_axes) {
+    graph_points(s.axis_projected, axis_point_count, view.canvas, out,
+                 s.point_color.data(), s.line_color.data());
+  }
+}
+
+}  // namespace
+
+void redraw(EngineState& state, PassFlags flags, std::FILE* out) {
+  if (flags.load_points && load_points(state, flags, out)) {
+    flags.resample = flags.reproject = true;
+  }
+  const View view = make_view(state.xrot, state.yrot, state.zrot, state.zoom,
+                              state.center_x, state.center_y, state.res);
+  recompute(state, flags, view);
+  draw(state, view, out);
+}

@@ -1,0 +1,62 @@
+// Everything the engine reads from the shell: whole lines, the values they
+// carry, and the command groups, which become changes of the engine state
+// and the flags of the pass they begin.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <span>
+
+#include "file_stream.h"
+
+struct EngineState;
+struct PassFlags;
+
+// Reads the shell's lines one at a time, each whole whatever its length. The
+// storage grows to the longest line read and is kept for the whole run.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* in) : in_(in) {}
+  // Reads the next line; false at end of input.
+  bool next();
+  // The line with its newline, terminated; "" before the first read.
+  const char* text() const {
+    return storage_.data != nullptr ? storage_.data : "";
+  }
+  std::size_t length() const { return length_; }
+  // From the second character on, whatever the first one is (a NUL too).
+  const char* after_letter() const { return text() + (length_ > 0 ? 1 : 0); }
+
+ private:
+  std::FILE* in_;
+  LineStorage storage_;
+  std::size_t length_ = 0;
+};
+
+// Each reader scans text from its start and stores into its field only when
+// the value can be read; it returns whether it stored.
+
+// A double as "%lf" reads it.
+bool read_number(const char* text, double& field);
+// A signed integer as "%i" reads it (hex after 0x, octal after 0); a value
+// out of int's range is held at the range's end.
+bool read_integer(const char* text, int& field);
+// A word as "%s" reads it; a word longer than field can hold is refused.
+bool read_word(const char* text, std::span<char> field);
+
+// A file name: the rest of the text, leading blanks skipped and the line end
+// (a newline, and a carriage return before it) dropped, blanks inside kept.
+enum class NameRead { stored, missing, too_long };
+NameRead read_name(const char* text, std::span<char> field);
+
+// Width and height of "WxH+X+Y"; each stored only when it was read.
+struct Geometry {
+  int width = 0, height = 0;
+  bool has_width = false, has_height = false;
+};
+Geometry read_geometry(const char* text);
+
+// Reads the next command line and the further lines of its group, applies
+// them to state and sets flags for the pass. False at end of input, before
+// the command line or inside its group: then no pass runs.
+bool read_command(LineReader& lines, EngineState& state, PassFlags& flags);

@@ -1,0 +1,24 @@
+// Reading a point data file.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "geometry.h"
+
+// The longest file name the engine holds.
+inline constexpr std::size_t longest_path = 4095;
+// Room for the longest message whole: the fixed text, the longest name and
+// a line number.
+inline constexpr std::size_t message_capacity = longest_path + 64;
+
+// Reads the file at path into points (at most points.size(); a longer file
+// fails). Returns 0 and sets count on success; returns -1 and writes a
+// message naming the file on failure, leaving count unchanged.
+int get_points(const char* path, std::span<SamplePoint> points, int& count,
+               std::span<char> message);
+
+// The message for a file that cannot be opened. A name longer than the
+// engine holds (never opened) is shown cut, ending in "...".
+void opening_message(std::string_view path, std::span<char> message);

@@ -1,0 +1,246 @@
+#include "upstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine_state.h"
+#include "file_stream.h"
+
+namespace {
+
+TEST(ReadNumber, ReadsLikePercentLf) {
+  struct Row {
+    const char* text;
+    bool stored;
+    double value;
+  };
+  const Row rows[] = {
+      {"1e-1", true, 0.1},    {".5", true, 0.5},     {"  -2.25xyz", true, -2.25},
+      {"", false, 0},         {"abc", false, 0},     {"-", false, 0},
+      {"\n", false, 0},       {"3.14\n", true, 3.14}, {"1e999", true, HUGE_VAL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    double field = 42.0;
+    EXPECT_EQ(read_number(row.text, field), row.stored);
+    EXPECT_EQ(field, row.stored ? row.value : 42.0);
+  }
+}
+
+TEST(ReadInteger, ReadsLikePercentI) {
+  struct Row {
+    const char* text;
+    bool stored;
+    int value;
+  };
+  const Row rows[] = {
+      {"010", true, 8},          {"0x1A", true, 26},   {"0X10", true, 16},
+      {"12abc", true, 12},       {" -5", true, -5},    {"abc", false, 0},
+      {"", false, 0},            {"0x7fffffff", true, 2147483647},
+      {"-0x80000000", true, -2147483647 - 1},
+      {"99999999999", true, 2147483647},  // held at the end of the range
+      {"-99999999999", true, -2147483647 - 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    int field = 7;
+    EXPECT_EQ(read_integer(row.text, field), row.stored);
+    EXPECT_EQ(field, row.stored ? row.value : 7);
+  }
+}
+
+TEST(ReadWord, ReadsUpToWhiteSpace) {
+  struct Row {
+    const char* text;
+    bool stored;
+    const char* word;
+  };
+  const Row rows[] = {
+      {"blue\n", true, "blue"},       {"  dark green\n", true, "dark"},
+      {"   \n", false, "keep"},       {"", false, "keep"},
+      {"\tx\ry", true, "x"},          {"a\vb", true, "a"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    char field[80] = "keep";
+    EXPECT_EQ(read_word(row.text, field), row.stored);
+    EXPECT_STREQ(field, row.word);
+  }
+}
+
+TEST(ReadWord, RefusesAWordLongerThanTheField) {
+  char field[5] = "keep";
+  EXPECT_FALSE(read_word("abcde", field));
+  EXPECT_STREQ(field, "keep");
+  EXPECT_TRUE(read_word("abcd", field));
+  EXPECT_STREQ(field, "abcd");
+}
+
+TEST(ReadName, TakesTheRestOfTheLine) {
+  struct Row {
+    const char* text;
+    NameRead result;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"/tmp/My Doc.txt\n", NameRead::stored, "/tmp/My Doc.txt"},
+      {"  \tlead.txt\r\n", NameRead::stored, "lead.txt"},
+      {"\"[$x]\" {a};  \n", NameRead::stored, "\"[$x]\" {a};  "},
+      {"no newline", NameRead::stored, "no newline"},
+      {"a\rb\n", NameRead::stored, "a\rb"},
+      {"\n", NameRead::missing, "keep"},
+      {"   \r\n", NameRead::missing, "keep"},
+      {"", NameRead::missing, "keep"},
+      {"1234567890123456\n", NameRead::too_long, "keep"},
+      {"123456789012345\n", NameRead::stored, "123456789012345"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    char field[16] = "keep";
+    EXPECT_EQ(read_name(row.text, field), row.result);
+    EXPECT_STREQ(field, row.name);
+  }
+}
+
+TEST(ReadGeometry, TakesWidthAndHeight) {
+  struct Row {
+    const char* text;
+    bool has_width, has_height;
+    int width, height;
+  };
+  const Row rows[] = {
+      {"640x480+10+20", true, true, 640, 480},
+      {"640x480-10-20", true, true, 640, 480},
+      {"301x201+0+0", true, true, 301, 201},
+      {"302x", true, false, 302, 0},
+      {"302y300", true, false, 302, 0},
+      {"garbage", false, false, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const Geometry geometry = read_geometry(row.text);
+    EXPECT_EQ(geometry.has_width, row.has_width);
+    EXPECT_EQ(geometry.has_height, row.has_height);
+    if (row.has_width) {
+      EXPECT_EQ(geometry.width, row.width);
+    }
+    if (row.has_height) {
+      EXPECT_EQ(geometry.height, row.height);
+    }
+  }
+}
+
+// Reads text through a LineReader, as the engine reads the shell.
+struct Lines {
+  std::string text;
+  FileStream in;
+  LineReader reader;
+  explicit Lines(std::string input)
+      : text(std::move(input)),
+        in(fmemopen(text.data(), text.size(), "r")),
+        reader(in.get()) {}
+};
+
+TEST(LineReader, ReadsEveryLineWholeWhateverItsLength) {
+  const std::string long_line(100000, 'a');
+  Lines lines(long_line + "\nshort\nlast");
+  ASSERT_TRUE(lines.reader.next());
+  EXPECT_EQ(std::string(lines.reader.text()), long_line + "\n");
+  ASSERT_TRUE(lines.reader.next());
+  EXPECT_STREQ(lines.reader.text(), "short\n");
+  ASSERT_TRUE(lines.reader.next());
+  EXPECT_STREQ(lines.reader.text(), "last");
+  EXPECT_FALSE(lines.reader.next());
+}
+
+TEST(LineReader, ValueAfterTheLetterStartsAtTheSecondByteEvenAfterNul) {
+  Lines lines(std::string("\0" "0.5\n", 5) + "\n");
+  ASSERT_TRUE(lines.reader.next());
+  double value = 0;
+  EXPECT_TRUE(read_number(lines.reader.after_letter(), value));
+  EXPECT_EQ(value, 0.5);
+  ASSERT_TRUE(lines.reader.next());
+  EXPECT_STREQ(lines.reader.after_letter(), "");
+}
+
+// Reads one whole command group into a fresh state.
+struct Command {
+  std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
+  PassFlags flags;
+  bool read = false;
+  explicit Command(std::string input) {
+    Lines lines(std::move(input));
+    read = read_command(lines.reader, *state, flags);
+  }
+};
+
+std::string function_group(const std::string& text, const std::string& colour) {
+  return "f" + text + "\nl-1\nm1\nn-2\no2\nc" + colour +
+         "\n20\n2\n40\n0.1\n0.2\n0.3\n640x480+0+0\n";
+}
+
+TEST(ReadCommand, LongFunctionTextKeepsTheGroupInStep) {
+  const std::string text = std::string(150, 'x') + "y+s";
+  Command command(function_group(text, "green"));
+  ASSERT_TRUE(command.read);
+  EXPECT_STREQ(command.state->function_text.data(), text.c_str());
+  EXPECT_STREQ(command.state->color.data(), "green");
+  EXPECT_EQ(command.state->res, 20);
+  EXPECT_EQ(command.state->zrot, 0.3);
+  EXPECT_EQ(command.state->center_x, 320.0);
+  EXPECT_TRUE(command.flags.resample);
+}
+
+TEST(ReadCommand, ValuesLongerThanTheirFieldsAreRefused) {
+  const std::string too_long(function_capacity, 'x');
+  Command command(function_group(too_long, std::string(colour_capacity, 'r')));
+  ASSERT_TRUE(command.read);
+  EXPECT_STREQ(command.state->function_text.data(), "xy+s");
+  EXPECT_STREQ(command.state->color.data(), "blue");
+  EXPECT_EQ(command.state->res, 20);  // the rest of the group still counts
+}
+
+TEST(ReadCommand, FileNameIsTheRestOfTheLine) {
+  const std::string name = "/tmp/" + std::string(240, 'd') + "/My [$x] file";
+  Command command("F  " + name + "\r\nyellow\nwhite\n25\n");
+  ASSERT_TRUE(command.read);
+  EXPECT_STREQ(command.state->data_file.data(), name.c_str());
+  EXPECT_STREQ(command.state->point_color.data(), "yellow");
+  EXPECT_STREQ(command.state->line_color.data(), "white");
+  EXPECT_EQ(command.state->zoom, 25.0);
+  EXPECT_TRUE(command.flags.load_points);
+  EXPECT_FALSE(command.flags.name_refused);
+  EXPECT_EQ(command.state->show_points, 1);
+}
+
+TEST(ReadCommand, FileNameTooLongToHoldGetsTheOpeningMessage) {
+  const std::string name(file_name_capacity, 'n');
+  Command command("F" + name + "\nred\ngrey\n30\n");
+  ASSERT_TRUE(command.read);
+  EXPECT_STREQ(command.state->data_file.data(), "");
+  EXPECT_TRUE(command.flags.load_points);
+  EXPECT_TRUE(command.flags.name_refused);
+  const std::string message = command.state->message.data();
+  EXPECT_EQ(message.rfind("Error opening \"nnn", 0), 0u);
+  EXPECT_EQ(message.substr(message.size() - 5), "n...\"");
+}
+
+TEST(ReadCommand, EndOfInputInsideAGroupIsTheEnd) {
+  EXPECT_TRUE(Command("D1\n2\n3\n4").read);
+  EXPECT_FALSE(Command("D1\n2\n3\n").read);
+  EXPECT_FALSE(Command("").read);
+}
+
+TEST(ReadCommand, QuitEndsAfterItsPass) {
+  Command quit("q\n");
+  ASSERT_TRUE(quit.read);
+  EXPECT_TRUE(quit.flags.quit);
+  EXPECT_FALSE(Command("Q\n").flags.quit);
+}
+
+}  // namespace
