@@ -1,29 +1,27 @@
-// Runs the real engine binary as a user would, with a chosen environment.
+// Runs the real engine binary as a user would, with a chosen environment,
+// through the tests' one process toolkit.
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
+
+#include "x_display.h"
+
+extern char** environ;
 
 // A scratch folder that is removed with everything in it.
 struct ScratchDir {
-  std::string path;
-  ScratchDir() {
-    char name[] = "/tmp/vistrel-test-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  x_display::TempDir dir{"vistrel-test"};
+  std::string path = dir.path().string();
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
@@ -41,60 +39,59 @@ struct EngineResult {
   std::string standard_error;
 };
 
-// Runs the engine with extra environment settings ("NAME=value"; "NAME"
-// alone removes NAME) and waits up to timeout for it to end.
+// This process's environment with settings applied: "NAME=value" sets NAME,
+// "NAME" alone removes it.
+inline std::vector<std::string> environment_with(
+    const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) env.emplace_back(*var);
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=')) + "=";
+    std::erase_if(env, [&](const std::string& var) {
+      return var.starts_with(name);
+    });
+    if (setting.find('=') != std::string::npos) env.push_back(setting);
+  }
+  return env;
+}
+
+// Appends what the descriptor holds now, without waiting.
+inline void drain(int fd, std::string& into) {
+  char chunk[512];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+    into.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// Runs the engine with extra environment settings, its standard input
+// empty, and waits up to timeout for it to end; whatever it started goes
+// with it.
 inline EngineResult run_engine(const std::vector<std::string>& settings,
                                std::chrono::seconds timeout =
                                    std::chrono::seconds(20)) {
-  int errors[2];
-  if (pipe(errors) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(errors[1], STDERR_FILENO);
-    close(errors[0]);
-    close(errors[1]);
-    int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, STDIN_FILENO);
-    for (const std::string& setting : settings) {
-      const auto equals = setting.find('=');
-      if (equals == std::string::npos) {
-        unsetenv(setting.c_str());
-      } else {
-        setenv(setting.substr(0, equals).c_str(),
-               setting.substr(equals + 1).c_str(), 1);
-      }
-    }
-    execl(VISTREL_BINARY, VISTREL_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(errors[1]);
-  fcntl(errors[0], F_SETFL, O_NONBLOCK);
+  x_display::Pipe errors;
+  x_display::Process engine({VISTREL_BINARY}, environment_with(settings),
+                            {{STDERR_FILENO, errors.write_end.get()}});
+  errors.write_end.reset();
+  fcntl(errors.read_end.get(), F_SETFL, O_NONBLOCK);
   EngineResult result;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int wait_status = 0;
-  while (true) {
-    char chunk[512];
-    ssize_t got;
-    while ((got = read(errors[0], chunk, sizeof chunk)) > 0) {
-      result.standard_error.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (waitpid(pid, &wait_status, WNOHANG) == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wait_status, 0);
-      close(errors[0]);
-      return result;
-    }
+  std::optional<int> status;
+  while (!status && std::chrono::steady_clock::now() < deadline) {
+    drain(errors.read_end.get(), result.standard_error);
+    status = engine.wait_exit(std::chrono::milliseconds(10));
+  }
+  drain(errors.read_end.get(), result.standard_error);
+  if (!status) return result;  // the holder kills it
+  // The shell it started ends on its own once the engine has gone; it is
+  // given the rest of the time to do so before the holder ends it.
+  while (kill(-engine.pid(), 0) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  char chunk[512];
-  ssize_t got;
-  while ((got = read(errors[0], chunk, sizeof chunk)) > 0) {
-    result.standard_error.append(chunk, static_cast<std::size_t>(got));
-  }
-  close(errors[0]);
-  result.exited = WIFEXITED(wait_status);
-  if (result.exited) result.status = WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  result.exited = WIFEXITED(*status);
+  if (result.exited) result.status = WEXITSTATUS(*status);
+  if (WIFSIGNALED(*status)) result.signal = WTERMSIG(*status);
   return result;
 }
