@@ -97,7 +97,8 @@ std::string shell_name(Shell shell) {
   return shell == Shell::wish ? "wish" : "fast";
 }
 
-GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes) {
+GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
+                       const std::string& engine) {
   const std::filesystem::path& dir = dir_.path();
   const std::filesystem::path launcher = dir / "shell";
   const std::filesystem::path fifo = dir / "stdin";
@@ -141,7 +142,7 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes) {
 
   Descriptor error_file(open((dir / "stderr.log").c_str(),
                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  engine_ = Process({VISTREL_BINARY}, env, {{2, error_file.get()}});
+  engine_ = Process({engine}, env, {{2, error_file.get()}});
   error_file.reset();
 
   const auto deadline = Clock::now() + 15s;
@@ -303,13 +304,10 @@ std::optional<int> GuiSession::wait_engine_exit(
 }
 
 int passes_for(const std::vector<std::string>& upstream) {
-  // The first character of every read the engine makes.
+  // The first character of every line the engine reads.
   std::vector<char> reads;
   for (const std::string& line : upstream) {
-    const std::size_t pieces = (line.size() + 1 + 78) / 79;
-    for (std::size_t piece = 0; piece < pieces; ++piece) {
-      reads.push_back(piece * 79 < line.size() ? line[piece * 79] : '\n');
-    }
+    reads.push_back(line.empty() ? '\n' : line[0]);
   }
   int passes = 0;
   for (std::size_t i = 0; i < reads.size();) {

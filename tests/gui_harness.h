@@ -41,8 +41,10 @@ class GuiSession {
   // without one removes it.
   using EnvChange = std::pair<std::string, std::optional<std::string>>;
 
+  // engine: the engine binary to run, the build's own unless given.
   explicit GuiSession(Shell shell,
-                      const std::vector<EnvChange>& env_changes = {});
+                      const std::vector<EnvChange>& env_changes = {},
+                      const std::string& engine = VISTREL_BINARY);
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
   ~GuiSession();
@@ -84,7 +86,7 @@ class GuiSession {
 };
 
 // How many passes the engine runs for these upstream lines: the further lines
-// of a group begin none, and a line of 79 characters or more is read in parts.
+// of a group begin none.
 int passes_for(const std::vector<std::string>& upstream);
 
 }  // namespace gui

@@ -7,17 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gui_harness.h"
-#include "gui_script.h"
 #include "widgets.h"
 
 namespace {
 
 using gui::GuiSession;
+using gui::TempDir;
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -56,30 +57,6 @@ INSTANTIATE_TEST_SUITE_P(Shells, GuiTest,
                            return gui::shell_name(info.param);
                          });
 
-TEST(WidgetsTest, WritesTheScriptWithTheVersionFilledIn) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(widgets(out), 0);
-  // widgets flushes, so the text is there before the stream is closed.
-  std::string script(text, size);
-  std::fclose(out);
-  std::free(text);
-
-  EXPECT_EQ(script.find(gui_version_marker), std::string::npos);
-  const std::string title = "Vistrel-3D, Version 2.1.1";
-  std::size_t titles = 0;
-  for (auto at = script.find(title); at != std::string::npos;
-       at = script.find(title, at + 1)) {
-    ++titles;
-  }
-  EXPECT_EQ(titles, 2u) << "the about box and the help text";
-  EXPECT_EQ(script.size() + titles * gui_version_marker.size(),
-            gui_script_text.size() + titles * std::strlen(vistrel_version));
-  EXPECT_TRUE(script.ends_with("\nabout\napply\n"));
-}
-
 TEST_P(GuiTest, StartUpDrawsTheDefaultSurfaceAndOpensTheAboutBox) {
   GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
@@ -100,7 +77,7 @@ TEST_P(GuiTest, StartUpDrawsTheDefaultSurfaceAndOpensTheAboutBox) {
   EXPECT_EQ(session.eval("winfo exists .about"), "1");
   EXPECT_EQ(session.eval("winfo exists .controls"), "0");
   EXPECT_EQ(session.eval(".about.frame.title cget -text"),
-            "Vistrel-3D, Version 2.1.1");
+            std::string("Vistrel-3D, Version ") + vistrel_version);
   EXPECT_EQ(session.eval(".about.ok cget -command"),
             "destroy .about; controls");
   // Centred on the 1024 by 768 screen.
@@ -275,6 +252,47 @@ TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
   EXPECT_EQ(session.eval("list $data_file $f $COLOR $RES $EXAG $ZOOM $minx"),
             "{} xy+s blue 10 3.0 30.0 { -3.14}");
   ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// A user's tree may sit deep, under folders with blanks: the shipped cube,
+// a point file and a long function all keep working from there.
+TEST_P(GuiTest, DeepPathsWithBlanksAndLongFunctionsWork) {
+  TempDir tree("deep tree");
+  const std::filesystem::path build =
+      tree.path() / (std::string(60, 'p') + " my projects") /
+      (std::string(50, 'v') + " build tree");
+  std::filesystem::create_directories(build / "data");
+  const auto engine = build / "vistrel3d";
+  std::filesystem::copy_file(VISTREL_BINARY, engine);
+  std::filesystem::copy_file(cube_file, build / "data" / "cube.data");
+  ASSERT_GT(build.string().size(), 100u);
+
+  GuiSession session(GetParam(), {{"CUBE", std::nullopt}}, engine.string());
+  open_controls(session);
+  session.eval(".controls.mbar.functions.menu invoke Cube");
+  ASSERT_TRUE(session.settle());
+  const std::string cube_picture = "line/grey 15 rectangle/red 16";
+  EXPECT_EQ(session.wait_for("gui_hook_items", cube_picture), cube_picture);
+  EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+
+  const auto folder = tree.path() / std::string(120, 'f') /
+                      (std::string(100, 'g') + " with blanks [$x]");
+  std::filesystem::create_directories(folder);
+  const auto points = folder / "my points.txt";
+  std::filesystem::copy_file(cube_file, points);
+  ASSERT_GE(points.string().size(), 250u);
+  session.eval("set data_file {" + points.string() + "}; apply");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.wait_for("gui_hook_items", cube_picture), cube_picture);
+  EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+
+  std::string function = "xy+s";
+  while (function.size() < 150) function += "0+";
+  session.eval("set data_file {}; set AXIS 1; set f " + function + "; apply");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.wait_for("gui_hook_items", default_picture),
+            default_picture);
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 

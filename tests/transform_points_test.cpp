@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <random>
 
 namespace {
 
@@ -58,27 +57,6 @@ TEST(TransformPoints, ProjectsByTheViewRotation) {
     transform_points(points, projected, row.xrot, row.yrot, row.zrot, 1);
     EXPECT_NEAR(projected[0].u, row.expected.u, row.tolerance);
     EXPECT_NEAR(projected[0].v, row.expected.v, row.tolerance);
-  }
-}
-
-// The rotation written out with sines and cosines, as an independent check
-// of the product order over arbitrary angles and points.
-TEST(TransformPoints, MatchesTheClosedForm) {
-  std::mt19937_64 random(20240611);
-  std::uniform_real_distribution<double> angle(-10, 10), coordinate(-50, 50);
-  for (int trial = 0; trial < 1000; ++trial) {
-    const double a = angle(random), b = angle(random), g = angle(random);
-    const SamplePoint p{coordinate(random), coordinate(random),
-                        coordinate(random)};
-    SCOPED_TRACE(testing::Message() << a << " " << b << " " << g);
-    const PlanePoint got = project(view_rotation(a, b, g), p);
-    const double turned_x = p.x * std::cos(g) + p.y * std::sin(g);
-    const double u = std::cos(b) * turned_x - p.z * std::sin(b);
-    const double v =
-        std::sin(a) * (std::sin(b) * turned_x + p.z * std::cos(b)) +
-        std::cos(a) * (p.y * std::cos(g) - p.x * std::sin(g));
-    EXPECT_NEAR(got.u, u, 1e-12);
-    EXPECT_NEAR(got.v, v, 1e-12);
   }
 }
 

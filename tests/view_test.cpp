@@ -1,0 +1,66 @@
+// The view of a pass: the rotation, the canvas mapping and the resolution.
+#include "view.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+
+namespace {
+
+// The rotation written out with sines and cosines, as an independent check
+// of the product order over arbitrary angles and points.
+TEST(ViewRotation, MatchesTheClosedForm) {
+  std::mt19937_64 random(20240611);
+  std::uniform_real_distribution<double> angle(-10, 10), coordinate(-50, 50);
+  for (int trial = 0; trial < 1000; ++trial) {
+    const double a = angle(random), b = angle(random), g = angle(random);
+    const SamplePoint p{coordinate(random), coordinate(random),
+                        coordinate(random)};
+    SCOPED_TRACE(testing::Message() << a << " " << b << " " << g);
+    const PlanePoint got = project(view_rotation(a, b, g), p);
+    const double turned_x = p.x * std::cos(g) + p.y * std::sin(g);
+    const double u = std::cos(b) * turned_x - p.z * std::sin(b);
+    const double v =
+        std::sin(a) * (std::sin(b) * turned_x + p.z * std::cos(b)) +
+        std::cos(a) * (p.y * std::cos(g) - p.x * std::sin(g));
+    EXPECT_NEAR(got.u, u, 1e-12);
+    EXPECT_NEAR(got.v, v, 1e-12);
+  }
+}
+
+TEST(CanvasMapping, PutsTheOriginOnTheCentreWithVUpward) {
+  const CanvasMapping canvas{150, 100, 30};
+  EXPECT_EQ(canvas.x({0, 0}), 150.0);
+  EXPECT_EQ(canvas.y({0, 0}), 100.0);
+  EXPECT_EQ(canvas.x({1, 2}), 180.0);
+  EXPECT_EQ(canvas.y({1, 2}), 40.0);
+  EXPECT_EQ(canvas.y({0, -0.5}), 115.0);
+}
+
+TEST(MakeView, BoundsTheResolutionByTheGrids) {
+  const struct {
+    int res, resolution;
+  } rows[] = {{10, 10}, {100, 100}, {101, 100}, {INT_MAX, 100},
+              {1, 1},   {0, 0},     {-5, 0},    {INT_MIN, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.res);
+    EXPECT_EQ(make_view(0, 0, 0, 30, 150, 150, row.res).resolution,
+              row.resolution);
+  }
+}
+
+TEST(MakeView, CarriesTheRotationAndTheMapping) {
+  const View view = make_view(0.392, 0.196, 0.196, 20, 320, 240, 10);
+  const PlanePoint expected = project(view_rotation(0.392, 0.196, 0.196),
+                                      SamplePoint{1, 2, 3});
+  const PlanePoint got = project(view.rotation, SamplePoint{1, 2, 3});
+  EXPECT_EQ(got.u, expected.u);
+  EXPECT_EQ(got.v, expected.v);
+  EXPECT_EQ(view.canvas.center_x, 320.0);
+  EXPECT_EQ(view.canvas.center_y, 240.0);
+  EXPECT_EQ(view.canvas.zoom, 20.0);
+}
+
+}  // namespace
