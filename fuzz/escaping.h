@@ -6,6 +6,9 @@
 // Kept out of the fuzzer's coverage, so that checking does not steer it.
 #define NOT_STEERING __attribute__((no_sanitize("coverage")))
 
+// What the engine escapes in every text it hands to the shell.
+inline constexpr std::string_view tcl_specials = "\\\"$[]{};";
+
 // True when every character of specials in text has a backslash before it
 // and every backslash escapes one of them.
 NOT_STEERING inline bool escaped(std::string_view text,

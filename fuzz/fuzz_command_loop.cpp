@@ -64,7 +64,7 @@ NOT_STEERING void check_item(std::string_view rest, std::string_view line) {
   constexpr std::string_view fill = "-fill ";
   if (!rest.starts_with(fill)) reject("fill", line);
   rest.remove_prefix(fill.size());
-  if (rest.empty() || has_space(rest) || !escaped(rest, "\\\"$[]{};")) {
+  if (rest.empty() || has_space(rest) || !escaped(rest, tcl_specials)) {
     reject("colour word", line);
   }
 }
@@ -83,7 +83,7 @@ NOT_STEERING void check_line(std::string_view line) {
     std::string_view message = line.substr(error.size());
     if (!message.ends_with('"')) reject("error dialog", line);
     message.remove_suffix(1);
-    if (message.empty() || !escaped(message, "\\\"$[]")) {
+    if (message.empty() || !escaped(message, tcl_specials)) {
       reject("error message", line);
     }
   } else {
@@ -119,17 +119,12 @@ struct OutputChecker {
 // lies beyond them would only slow the fuzzer down.
 constexpr std::size_t pass_budget = 128;
 
-// The length of the input's first reads of at most 79 characters each, which
-// is how the loop takes its lines.
+// The length of the input's first lines, each of which the loop reads whole.
 NOT_STEERING std::size_t budget_length(const std::uint8_t* data,
                                        std::size_t size) {
   std::size_t reads = 0;
-  std::size_t length = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    if (++length == line_capacity - 1 || data[i] == '\n') {
-      length = 0;
-      if (++reads == pass_budget) return i + 1;
-    }
+    if (data[i] == '\n' && ++reads == pass_budget) return i + 1;
   }
   return size;
 }

@@ -1,7 +1,7 @@
 // Reads arbitrary file contents as a point data file. Besides the sanitizers,
 // every input checks the reader's contract: a result of 0 or -1; on success
-// one point per piece of at most 79 characters; on failure a terminated
-// message that is a well-formed double-quoted word and an unchanged count.
+// one point per line, however long; on failure a terminated message that
+// names the file, and an unchanged count.
 #include <unistd.h>
 
 #include <array>
@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "geometry.h"
 #include "get_points.h"
-#include "escaping.h"
 
 namespace {
 
@@ -58,18 +58,11 @@ class ScratchFile {
   int fd_ = -1;
 };
 
-// The pieces a reader of at most 79 characters at a time sees in the file.
-std::size_t piece_count(const std::uint8_t* data, std::size_t size) {
-  std::size_t pieces = 0;
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    ++length;
-    if (data[i] == '\n' || length == 79) {
-      ++pieces;
-      length = 0;
-    }
-  }
-  return pieces + (length > 0 ? 1 : 0);
+// The lines of the file, the last one counted without its newline too.
+std::size_t line_count(const std::uint8_t* data, std::size_t size) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < size; ++i) lines += data[i] == '\n';
+  return lines + (size > 0 && data[size - 1] != '\n' ? 1 : 0);
 }
 
 [[noreturn]] void fail(const char* why) {
@@ -93,15 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const int result = get_points(file.path(), points, count, message);
   if (result == 0) {
     if (count < 0 ||
-        static_cast<std::size_t>(count) != piece_count(data, size)) {
-      fail("count is not the number of pieces");
+        static_cast<std::size_t>(count) != line_count(data, size)) {
+      fail("count is not the number of lines");
     }
   } else if (result == -1) {
     if (count != untouched) fail("count changed on failure");
     const void* end = std::memchr(message.data(), '\0', message.size());
     if (end == nullptr) fail("message not terminated");
     const std::string_view text(message.data());
-    if (!text.starts_with("Error ") || !escaped(text, "\\\"$[]")) {
+    const std::string named = std::string("\"") + file.path() + "\"";
+    if (!text.starts_with("Error ") || text.find(named) == std::string::npos) {
       fail("message form");
     }
   } else {
