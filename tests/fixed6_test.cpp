@@ -204,10 +204,27 @@ TEST(Fixed6, NonFiniteValuesWriteNothing) {
   }
 }
 
+// Every exponent, most of them far outside the canvas: huge values go the
+// slow way in both formatters, so there are fewer of them.
 TEST(Fixed6, MatchesPrintfOnRandomBitPatterns) {
   PrintfComparison comparison;
-  for (std::size_t i = 0; i < scaled(2'000'000); ++i) {
+  for (std::size_t i = 0; i < scaled(600'000); ++i) {
     comparison.check(std::bit_cast<double>(random_source()()));
+  }
+}
+
+// Random mantissa bits under every exponent from 2^-80 to 2^70, around
+// where values stop printing as zero and where the whole part outgrows 64
+// bits.
+TEST(Fixed6, MatchesPrintfOnRandomBitsOfEveryWorkingExponent) {
+  PrintfComparison comparison;
+  std::uniform_int_distribution<std::uint64_t> biased_exponent(1023 - 80,
+                                                               1023 + 70);
+  for (std::size_t i = 0; i < scaled(2'000'000); ++i) {
+    const std::uint64_t sign_and_mantissa =
+        random_source()() & 0x800f'ffff'ffff'ffff;
+    comparison.check(std::bit_cast<double>(
+        sign_and_mantissa | biased_exponent(random_source()) << 52));
   }
 }
 
