@@ -80,22 +80,6 @@ class PrintfComparison {
   std::size_t mismatches_ = 0;
 };
 
-// The sanitizers slow the formatter several times over; the random sets
-// shrink there, the exhaustive ones (powers, walks, tables) do not.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t scale_down = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t scale_down = 4;
-#else
-constexpr std::size_t scale_down = 1;
-#endif
-#else
-constexpr std::size_t scale_down = 1;
-#endif
-
-constexpr std::size_t scaled(std::size_t count) { return count / scale_down; }
-
 std::mt19937_64& random_source() {
   static std::mt19937_64 random(20261217);
   return random;
@@ -208,7 +192,7 @@ TEST(Fixed6, NonFiniteValuesWriteNothing) {
 // slow way in both formatters, so there are fewer of them.
 TEST(Fixed6, MatchesPrintfOnRandomBitPatterns) {
   PrintfComparison comparison;
-  for (std::size_t i = 0; i < scaled(600'000); ++i) {
+  for (std::size_t i = 0; i < 600'000; ++i) {
     comparison.check(std::bit_cast<double>(random_source()()));
   }
 }
@@ -220,7 +204,7 @@ TEST(Fixed6, MatchesPrintfOnRandomBitsOfEveryWorkingExponent) {
   PrintfComparison comparison;
   std::uniform_int_distribution<std::uint64_t> biased_exponent(1023 - 80,
                                                                1023 + 70);
-  for (std::size_t i = 0; i < scaled(2'000'000); ++i) {
+  for (std::size_t i = 0; i < 2'000'000; ++i) {
     const std::uint64_t sign_and_mantissa =
         random_source()() & 0x800f'ffff'ffff'ffff;
     comparison.check(std::bit_cast<double>(
@@ -231,7 +215,7 @@ TEST(Fixed6, MatchesPrintfOnRandomBitsOfEveryWorkingExponent) {
 TEST(Fixed6, MatchesPrintfAcrossMagnitudes) {
   PrintfComparison comparison;
   std::uniform_real_distribution<double> power(-12.0, 20.0);
-  for (std::size_t i = 0; i < scaled(2'000'000); ++i) {
+  for (std::size_t i = 0; i < 2'000'000; ++i) {
     comparison.check(random_sign(std::pow(10.0, power(random_source()))));
   }
 }
@@ -241,7 +225,7 @@ TEST(Fixed6, MatchesPrintfOnCanvasCoordinates) {
   std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
   std::uniform_int_distribution<std::int64_t> millionths(-1'000'000'000,
                                                          1'000'000'000);
-  for (std::size_t i = 0; i < scaled(1'000'000); ++i) {
+  for (std::size_t i = 0; i < 1'000'000; ++i) {
     comparison.check(coordinate(random_source()));
     // Six-decimal values such as 150.123456, as near as a double gets.
     comparison.check(static_cast<double>(millionths(random_source())) / 1e6);
@@ -254,7 +238,7 @@ TEST(Fixed6, MatchesPrintfOnExactBinaryFractions) {
   PrintfComparison comparison;
   std::uniform_int_distribution<int> bits(1, 53);
   std::uniform_int_distribution<int> fraction_bits(1, 80);
-  for (std::size_t i = 0; i < scaled(1'000'000); ++i) {
+  for (std::size_t i = 0; i < 1'000'000; ++i) {
     const std::uint64_t j =
         (random_source()() >> (64 - bits(random_source()))) | 1;
     const int n = (i % 2 == 0) ? 7 : fraction_bits(random_source());
@@ -268,7 +252,7 @@ TEST(Fixed6, MatchesPrintfBesideRoundingBoundaries) {
   PrintfComparison comparison;
   std::uniform_int_distribution<int> whole_digits(0, 20);
   std::uniform_int_distribution<std::uint32_t> millionth(0, 999'999);
-  for (std::size_t i = 0; i < scaled(200'000); ++i) {
+  for (std::size_t i = 0; i < 200'000; ++i) {
     const double whole = std::floor(
         std::pow(10.0, whole_digits(random_source())) *
         std::uniform_real_distribution<double>(0.0, 1.0)(random_source()));
