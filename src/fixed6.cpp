@@ -17,7 +17,8 @@ constexpr std::uint64_t hidden_bit = std::uint64_t{1} << mantissa_bits;
 constexpr int exponent_bias = 1023 + mantissa_bits;
 constexpr int infinite_exponent = 0x7ff;
 
-// Above this power of two the whole part no longer fits 64 bits.
+// With a larger exponent |x| reaches 2^64 and its whole part no longer fits
+// 64 bits.
 constexpr int largest_fast_exponent = 63 - mantissa_bits;
 // A 53-bit mantissa shifted right further than this is below 2^-21, less
 // than half a millionth, and prints as zero.
@@ -56,6 +57,31 @@ void write_digits_before(char* end, std::uint64_t value) {
   }
 }
 
+// Writes the whole part at `at` and returns the end of its digits. Below
+// 10000, nearly every canvas coordinate, four bytes go out whatever the
+// length, so that it takes no branch; the point and the decimals written
+// next cover the bytes past the digits.
+char* write_whole(char* at, std::uint64_t whole) {
+  if (whole >= 10000 || std::endian::native != std::endian::little) {
+    char* end = at + decimal_length(whole);
+    write_digits_before(end, whole);
+    return end;
+  }
+  const auto small = static_cast<std::uint32_t>(whole);
+  std::uint16_t high = 0;
+  std::uint16_t low = 0;
+  std::memcpy(&high, &digit_pairs[2 * (small / 100)], 2);
+  std::memcpy(&low, &digit_pairs[2 * (small % 100)], 2);
+  const int length =
+      1 + int{small >= 10} + int{small >= 100} + int{small >= 1000};
+  // On a little-endian machine the first digit in memory is the lowest
+  // byte, so dropping the leading zeros is a shift.
+  const std::uint32_t four =
+      (high | std::uint32_t{low} << 16) >> (8 * (4 - length));
+  std::memcpy(at, &four, 4);
+  return at + length;
+}
+
 struct Fixed6 {
   std::uint64_t whole = 0;
   std::uint32_t millionths = 0;
@@ -76,9 +102,9 @@ Fixed6 split_fraction(std::uint64_t mantissa, int shift) {
   parts.millionths = static_cast<std::uint32_t>(scaled >> shift);
   const uint128 rest = scaled & ((uint128{1} << shift) - 1);
   const uint128 half = uint128{1} << (shift - 1);
-  if (rest > half || (rest == half && (parts.millionths & 1) != 0)) {
-    ++parts.millionths;
-  }
+  // Rounding up or down is a coin toss on real data: no branch for it.
+  parts.millionths += static_cast<std::uint32_t>(
+      (rest > half) | ((rest == half) & ((parts.millionths & 1) != 0)));
   if (parts.millionths == micro) {
     parts.millionths = 0;
     ++parts.whole;
@@ -112,10 +138,9 @@ std::size_t format_fixed6(char* out, double x) {
 
   const Fixed6 parts = exponent >= 0 ? Fixed6{mantissa << exponent, 0}
                                      : split_fraction(mantissa, -exponent);
-  char* at = out;
-  if ((bits >> 63) != 0) *at++ = '-';
-  at += decimal_length(parts.whole);
-  write_digits_before(at, parts.whole);
+  // The sign byte is written always and kept only for a negative x.
+  *out = '-';
+  char* at = write_whole(out + (bits >> 63), parts.whole);
   *at = '.';
   write_pair(at + 1, parts.millionths / 10000);
   write_pair(at + 3, parts.millionths / 100 % 100);
