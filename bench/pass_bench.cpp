@@ -2,13 +2,17 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "calc.h"
 #include "command_loop.h"
 #include "engine_state.h"
 #include "file_stream.h"
+#include "fixed6.h"
 #include "function.h"
 #include "graph.h"
 #include "redraw.h"
@@ -141,6 +145,70 @@ void BM_redraw_reproject(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_redraw_reproject)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The canvas coordinates of a resolution-100 mesh as the surface is drawn,
+// then values written by hand into a point file: short decimals such as
+// -12.5 and six-decimal ones such as 150.123456, over 0 to 600 and a little
+// beyond on both sides.
+const std::vector<double>& canvas_coordinates() {
+  static const std::vector<double> values = [] {
+    std::vector<double> all;
+    const auto state = prepared_state(100);
+    for (const auto& row : state->x_projected) {
+      for (const PlanePoint& point : row) {
+        all.push_back(state->center_x + state->zoom * point.u);
+        all.push_back(state->center_y - state->zoom * point.v);
+      }
+    }
+    std::mt19937_64 random(600);
+    std::uniform_int_distribution<int> halves(-200, 1400);
+    std::uniform_int_distribution<int> millionths(-50'000'000, 650'000'000);
+    for (int i = 0; i < 5000; ++i) {
+      all.push_back(halves(random) / 2.0);
+      all.push_back(millionths(random) / 1e6);
+    }
+    return all;
+  }();
+  return values;
+}
+
+// Formats every coordinate once per iteration with `format`.
+template <typename Format>
+void format_coordinates(benchmark::State& bench, Format format) {
+  const std::vector<double>& values = canvas_coordinates();
+  char text[max_fixed6_length + 1];  // snprintf adds a NUL
+  for (auto _ : bench) {
+    for (double value : values) {
+      benchmark::DoNotOptimize(format(text, value));
+      benchmark::ClobberMemory();
+    }
+  }
+  bench.SetItemsProcessed(bench.iterations() *
+                          static_cast<std::int64_t>(values.size()));
+}
+
+void BM_format_fixed6(benchmark::State& bench) {
+  format_coordinates(bench, format_fixed6);
+}
+BENCHMARK(BM_format_fixed6)->Unit(benchmark::kMicrosecond);
+
+// The library's conversion, which the same text can also come from.
+void BM_to_chars_fixed6(benchmark::State& bench) {
+  format_coordinates(bench, [](char* out, double value) {
+    return std::to_chars(out, out + max_fixed6_length, value,
+                         std::chars_format::fixed, 6)
+        .ptr;
+  });
+}
+BENCHMARK(BM_to_chars_fixed6)->Unit(benchmark::kMicrosecond);
+
+// printf's own text, which both must match.
+void BM_snprintf_fixed6(benchmark::State& bench) {
+  format_coordinates(bench, [](char* out, double value) {
+    return std::snprintf(out, max_fixed6_length + 1, "%lf", value);
+  });
+}
+BENCHMARK(BM_snprintf_fixed6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
