@@ -1,14 +1,12 @@
-// Writing canvas items into the shell: numbers, colour words, item lines.
+// Every line the engine writes into the shell after the GUI script.
 #include "downstream.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace {
+#include "fixed6.h"
 
-// Longest "%lf" text of a finite double: sign, 309 digits, point, 6 decimals.
-constexpr std::size_t max_fixed6 = 330;
+namespace {
 
 // Characters that Tcl would otherwise treat as substitution, quoting or
 // command syntax inside a word.
@@ -35,7 +33,7 @@ constexpr std::string_view fill_option = "-fill ";
 // Room for the longer prefix, four numbers with their blanks, the option,
 // the colour and the newline.
 constexpr std::size_t max_item_line = rectangle_prefix.size() +
-                                      4 * (max_fixed6 + 1) +
+                                      4 * (max_fixed6_length + 1) +
                                       fill_option.size() + 2 * longest_colour + 1;
 
 char* append(char* at, std::string_view text) {
@@ -66,13 +64,6 @@ void write_item(std::FILE* out, std::string_view prefix, double x1, double y1,
 }
 
 }  // namespace
-
-std::size_t format_fixed6(char* out, double x) {
-  const auto [end, error] =
-      std::to_chars(out, out + max_fixed6, x, std::chars_format::fixed, 6);
-  if (error != std::errc{}) return 0;
-  return static_cast<std::size_t>(end - out);
-}
 
 std::size_t escape_tcl(std::string_view text, char* out) {
   char* at = out;

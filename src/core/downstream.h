@@ -10,10 +10,6 @@
 // The longest colour word an item carries; longer words are cut.
 inline constexpr std::size_t longest_colour = 4095;
 
-// Writes x in fixed notation with six decimals, the text "%lf" gives, into
-// out (at least 330 chars); returns the length. Not called for non-finite x.
-std::size_t format_fixed6(char* out, double x);
-
 // Copies text into out with a backslash before each character that Tcl would
 // otherwise read as substitution, quoting or command syntax, so that the text
 // stays one literal word inside or outside double quotes. out needs room for

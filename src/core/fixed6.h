@@ -7,13 +7,8 @@
 // decimals.
 inline constexpr std::size_t max_fixed6_length = 1 + 309 + 1 + 6;
 
-// A namespace of its own keeps this formatter's link name apart from the
-// std::to_chars one it replaces; callers still write format_fixed6(out, x).
-inline namespace exact_fixed6 {
-
 // Writes x as printf("%lf") does in the C locale and the default rounding
 // mode into out, which has room for max_fixed6_length chars; no terminating
 // NUL. Returns the length. A non-finite x writes nothing and returns 0.
 std::size_t format_fixed6(char* out, double x);
 
-}  // namespace exact_fixed6

@@ -114,7 +114,6 @@ Fixed6 split_fraction(std::uint64_t mantissa, int shift) {
 
 }  // namespace
 
-inline namespace exact_fixed6 {
 
 std::size_t format_fixed6(char* out, double x) {
   const auto bits = std::bit_cast<std::uint64_t>(x);
@@ -148,4 +147,3 @@ std::size_t format_fixed6(char* out, double x) {
   return static_cast<std::size_t>(at + 7 - out);
 }
 
-}  // namespace exact_fixed6
