@@ -52,7 +52,6 @@ install(FILES ${VISTREL_PACKAGING_DIR}/vistrel3d.svg
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrel3d)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Vistrel-3D")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -74,9 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "Vistrel-3D maintainers <vistrel3d@example.org>")
-# The shared libraries come from the binaries; the shell's own packages are
-# named here, since it runs them rather than linking them: Tk, and the
-# image formats used when a picture is saved as PNG.
+# Besides the libraries that the binaries link: Tk's windowing shell, which
+# the engine falls back on (and the shell launcher runs), and Tk's further
+# image formats, for saving a picture as PNG.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tk8.6, libtk-img")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
