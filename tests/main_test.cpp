@@ -1,0 +1,109 @@
+// The engine's command line: --help and --version answer and end before any
+// shell is started; every other argument is ignored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "gui_script.h"
+#include "widgets.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::CommandResult;
+using e2e::run_command;
+using x_display::TempDir;
+
+const std::string standin = std::string(TESTS_DIR) + "/standin_shell.sh";
+const std::string version_line =
+    std::string("Vistrel-3D ") + vistrel_version + "\n";
+
+// The test's own environment, with the stand-in as the shell: it records
+// that it was started in dir, and sends "q" so that a started engine ends.
+std::vector<std::string> standin_environment(const TempDir& dir) {
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) {
+    const std::string entry = *var;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "WISH" && name != "STANDIN_DIR" && name != "STANDIN_SEND")
+      env.push_back(entry);
+  }
+  env.push_back("WISH=" + standin);
+  env.push_back("STANDIN_DIR=" + dir.path().string());
+  env.push_back("STANDIN_SEND=q\\n");
+  return env;
+}
+
+CommandResult run_with(const std::vector<std::string>& args,
+                       const TempDir& dir) {
+  std::vector<std::string> argv{VISTREL_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv, standin_environment(dir));
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutStartingTheShell) {
+  struct Row {
+    std::vector<std::string> args;
+    bool help;  // else the version line
+  };
+  const Row rows[] = {
+      {{"--version"}, false},
+      {{"--help"}, true},
+      {{"--version", "--help"}, false},
+      {{"--help", "--version"}, true},
+      {{"surface.data", "--version"}, false},
+      {{"-x", "--help", "junk"}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    TempDir dir("main");
+    const CommandResult result = run_with(row.args, dir);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    if (row.help) {
+      EXPECT_EQ(result.out.rfind("Usage: vistrel3d", 0), 0u) << result.out;
+      for (const char* named : {"WISH", "CUBE", "man vistrel3d"}) {
+        EXPECT_NE(result.out.find(named), std::string::npos) << named;
+      }
+    } else {
+      EXPECT_EQ(result.out, version_line);
+    }
+    // The engine ended without a child, so no stand-in can still appear.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "args"));
+  }
+}
+
+TEST(CommandLine, OtherArgumentsAreIgnored) {
+  const std::vector<std::string> cases[] = {
+      {"-h"}, {"-v"}, {"--versions"}, {"--Help"}, {"help"}, {"cube.data", ""}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir("main");
+    const CommandResult result = run_with(args, dir);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    // The shell ran as always: started by its own name alone, fed the script.
+    ASSERT_TRUE(e2e::wait_until(
+        [&] { return std::filesystem::exists(dir.path() / "done"); }, 10s));
+    std::ifstream args_file(dir.path() / "args");
+    std::string shell_name, shell_argc;
+    std::getline(args_file, shell_name);
+    std::getline(args_file, shell_argc);
+    EXPECT_EQ(shell_name, standin);
+    EXPECT_EQ(shell_argc, "0");
+    std::ifstream received(dir.path() / "received");
+    std::string head(40, '\0');
+    received.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, gui_script_text.substr(0, head.size()));
+  }
+}
+
+}  // namespace
