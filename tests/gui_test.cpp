@@ -506,9 +506,9 @@ TEST(GuiHarnessTest, CountsOnePassPerCommandGroup) {
       {{"fxy+s", "l1", "m2", "n3", "o4", "cblue", "10", "3", "30", "1", "2",
         "3", "300x300+0+0"},
        1},
-      {{std::string(78, 'x')}, 1},
-      {{std::string(79, 'x')}, 2},
-      {{"F" + std::string(100, 'a'), "red", "grey"}, 1},
+      {{std::string(5000, 'x')}, 1},
+      {{"F" + std::string(5000, 'a'), "red", "grey"}, 0},
+      {{"F" + std::string(5000, 'a'), "red", "grey", "30"}, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.upstream.front());
