@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc.h"
+#include "child.h"
 #include "command_loop.h"
 #include "engine_state.h"
 #include "file_stream.h"
@@ -23,15 +24,12 @@ namespace {
 constexpr std::array function_texts = {"xy+s", "x2^y2^+q", "xeye*s",
                                        "x2^y2^+l"};
 
-// Drawing goes to /dev/null through a buffer large enough that the stream,
-// not the kernel, is what a write costs.
-constexpr std::size_t sink_buffer = 1 << 20;
-
-// Null, with the benchmark marked skipped, when /dev/null cannot be opened.
+// Drawing goes to /dev/null through the buffer the engine writes into the
+// shell with.
 FileStream open_sink(benchmark::State& bench) {
   FileStream sink(std::fopen("/dev/null", "w"));
   if (sink) {
-    std::setvbuf(sink.get(), nullptr, _IOFBF, sink_buffer);
+    give_write_buffer(sink);
   } else {
     bench.SkipWithError("cannot open /dev/null");
   }
@@ -115,6 +113,25 @@ void BM_redraw_resample(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_redraw_resample)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same pass into a real pipe, made as the engine makes the shell's, with
+// a reader at the other end. The engine's CPU time counts; time blocked while
+// the reader catches up does not.
+void BM_redraw_resample_pipe(benchmark::State& bench) {
+  auto state = std::make_unique<EngineState>();
+  state->res = static_cast<int>(bench.range(0));
+  FileStream from_reader;
+  FileStream to_reader;
+  child(BENCH_DIR "/drain_shell.sh", from_reader, to_reader);
+  for (auto _ : bench) {
+    redraw(*state, PassFlags{.resample = true}, to_reader.get());
+    std::fflush(to_reader.get());
+  }
+}
+BENCHMARK(BM_redraw_resample_pipe)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 
 // The same pass driven through the real command loop by an "R" line.
 void BM_command_loop_resample(benchmark::State& bench) {

@@ -42,15 +42,17 @@ constexpr std::size_t write_buffer_size = 2 << 20;
 // A larger pipe lets such a write go through in fewer turns of the shell.
 constexpr int downstream_pipe_size = 1 << 20;
 
-// The stream's buffer belongs to its holder: glibc ignores a size given
-// without a buffer.
-void give_buffer(FileStream& stream) {
+
+
+}  // namespace
+
+void give_write_buffer(FileStream& stream) {
+  // The buffer belongs to the stream's holder: glibc ignores a size given
+  // without a buffer.
   auto& buffer = stream.get_deleter().buffer;
   buffer = std::make_unique_for_overwrite<char[]>(write_buffer_size);
   std::setvbuf(stream.get(), buffer.get(), _IOFBF, write_buffer_size);
 }
-
-}  // namespace
 
 pid_t child(const char* shell_name, FileStream& read_stream,
             FileStream& write_stream) {
@@ -81,6 +83,6 @@ pid_t child(const char* shell_name, FileStream& read_stream,
   read_stream.reset(fdopen(Pipe::release(upstream.read_end()), "r"));
   write_stream.reset(fdopen(Pipe::release(downstream.write_end()), "w"));
   if (!read_stream || !write_stream) fail("fdopen", false);
-  give_buffer(write_stream);
+  give_write_buffer(write_stream);
   return pid;
 }

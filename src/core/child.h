@@ -13,3 +13,7 @@
 // be run prints "NAME: ..." from the child, which exits with status -1.
 pid_t child(const char* shell_name, FileStream& read_stream,
             FileStream& write_stream);
+
+// Gives the stream the buffer the engine writes into the shell through,
+// large enough that a whole pass leaves in one write.
+void give_write_buffer(FileStream& stream);

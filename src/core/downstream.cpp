@@ -60,7 +60,8 @@ void write_item(std::FILE* out, std::string_view prefix, double x1, double y1,
   at = append(at, fill_option);
   at = append(at, colour.text());
   *at++ = '\n';
-  std::fwrite(line, 1, static_cast<std::size_t>(at - line), out);
+  // One thread owns the stream: no lock for each of the many items.
+  fwrite_unlocked(line, 1, static_cast<std::size_t>(at - line), out);
 }
 
 }  // namespace
