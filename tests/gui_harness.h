@@ -70,6 +70,8 @@ class GuiSession {
   std::string standard_error() const;
 
   pid_t shell_pid() const { return shell_pid_; }
+  // The private X server's display name, for tools that act on the screen.
+  const std::string& display() const { return x_server_.display(); }
   std::optional<int> wait_engine_exit(std::chrono::milliseconds timeout);
 
  private:
