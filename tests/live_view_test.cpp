@@ -3,6 +3,7 @@
 // with the test hook's view into the shell; and the saved pictures, read back
 // by programs that read those formats.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,9 +98,9 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
   // Waits until the shell has taken the mouse button's release and sent
   // every line that the drag left waiting, then for the passes of them.
   void settle_drag() {
-    ASSERT_EQ(session().wait_for("list $view::drag $view::pending", "{} {}",
-                                 slow),
-              "{} {}");
+    ASSERT_EQ(
+        session().wait_for("list $view::drag $view::pending", "{} {}", slow),
+        "{} {}");
     settle();
   }
 
@@ -152,10 +153,10 @@ TEST_P(LiveViewTest, DragTurnsThePictureWithTheHandWithoutBacklog) {
                                   std::to_string(y0), "mousedown", "1"};
     const int steps = 40;
     for (int step = 1; step <= steps; ++step) {
-      drag.insert(drag.end(),
-                  {"mousemove", std::to_string(x0 + row.dx * step / steps),
-                   std::to_string(y0 + row.dy * step / steps), "sleep",
-                   "0.02"});
+      drag.insert(
+          drag.end(),
+          {"mousemove", std::to_string(x0 + row.dx * step / steps),
+           std::to_string(y0 + row.dy * step / steps), "sleep", "0.02"});
     }
     act(drag);
     const std::size_t drawn_before_release = clears(session().downstream());
@@ -178,8 +179,8 @@ TEST_P(LiveViewTest, DragTurnsThePictureWithTheHandWithoutBacklog) {
     const double size = row.dx != 0 ? canvas.width : canvas.height;
     const double moved = row.dx != 0 ? row.dx : row.dy;
     const std::string angle = session().eval("set " + turned + "rot");
-    EXPECT_NEAR(std::stod(angle),
-                start - std::numbers::pi * moved / size, 1e-6);
+    EXPECT_NEAR(std::stod(angle), start - std::numbers::pi * moved / size,
+                1e-6);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), turned + angle);
     EXPECT_EQ(session().eval("set " + kept + "rot"), kept_text);
@@ -197,14 +198,59 @@ TEST_P(LiveViewTest, DragTurnsThePictureWithTheHandWithoutBacklog) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
+TEST_P(LiveViewTest, WhileARedrawIsAwaitedTheHandSendsNoMoreLines) {
+  // The engine stopped: no redraw begins, however long the hand moves.
+  const pid_t engine = session().engine_pid();
+  ASSERT_EQ(kill(engine, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{engine};
+
+  const Rect canvas = where(".canvas");
+  const int x0 = canvas.x + 40, y0 = canvas.center_y();
+  const std::size_t first_line = session().upstream().size();
+  std::vector<std::string> drag{"mousemove", std::to_string(x0),
+                                std::to_string(y0), "mousedown", "1"};
+  for (int step = 1; step <= 30; ++step) {
+    drag.insert(drag.end(), {"mousemove", std::to_string(x0 + 5 * step),
+                             std::to_string(y0), "sleep", "0.02"});
+  }
+  act(drag);
+  // The first step's line, and at most one more once the wait for its
+  // redraw has run out.
+  EXPECT_GE(sent_since(first_line).size(), 1u);
+  EXPECT_LE(sent_since(first_line).size(), 2u);
+  // A line that is never answered does not hold the queue for ever.
+  EXPECT_TRUE(
+      e2e::wait_until([&] { return sent_since(first_line).size() >= 2; }, 20s));
+
+  act({"mouseup", "1"});
+  ASSERT_EQ(kill(engine, SIGCONT), 0);
+  settle_drag();
+  const Lines sent = sent_since(first_line);
+  EXPECT_LE(sent.size(), 4u);
+  const std::string yrot = session().eval("set yrot");
+  EXPECT_NEAR(std::stod(yrot), 0.196 - std::numbers::pi * 150 / canvas.width,
+              1e-6);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "y" + yrot);
+  EXPECT_EQ(session().eval("llength [.canvas find withtag view_pending]"), "0");
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
 TEST_P(LiveViewTest, ShiftDragMovesTheDomainUnderThePointer) {
   const Rect canvas = where(".canvas");
   const int x0 = canvas.center_x() - 40, y0 = canvas.center_y();
   const int dx = 60, dy = 30;
   const std::size_t first_line = session().upstream().size();
-  std::vector<std::string> drag{"mousemove", std::to_string(x0),
-                                std::to_string(y0), "keydown", "shift",
-                                "mousedown", "1"};
+  std::vector<std::string> drag{"mousemove",
+                                std::to_string(x0),
+                                std::to_string(y0),
+                                "keydown",
+                                "shift",
+                                "mousedown",
+                                "1"};
   for (int step = 1; step <= 10; ++step) {
     drag.insert(drag.end(),
                 {"mousemove", std::to_string(x0 + dx * step / 10),
@@ -222,9 +268,9 @@ TEST_P(LiveViewTest, ShiftDragMovesTheDomainUnderThePointer) {
     EXPECT_EQ(sent[i].front(), 'D') << sent[i];
   }
   const Lines last(sent.end() - 4, sent.end());
-  EXPECT_EQ(last, (Lines{"D" + session().eval("set minx"),
-                         session().eval("set maxx"), session().eval("set miny"),
-                         session().eval("set maxy")}));
+  EXPECT_EQ(last,
+            (Lines{"D" + session().eval("set minx"), session().eval("set maxx"),
+                   session().eval("set miny"), session().eval("set maxy")}));
   EXPECT_EQ(session().eval("list $xrot $yrot $zrot"), "0.392 0.196 0.196");
 
   // The domain kept its size and moved by the step whose projection, at the
@@ -313,9 +359,10 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
     act({"key", row.key});
     settle_sent(first_line);
     const Lines by_key = sent_since(first_line);
-    const std::string after_key = session().eval("list $xrot $yrot $zrot "
-                                                 "$ZOOM $RES $EXAG $minx $maxx "
-                                                 "$miny $maxy");
+    const std::string after_key = session().eval(
+        "list $xrot $yrot $zrot "
+        "$ZOOM $RES $EXAG $minx $maxx "
+        "$miny $maxy");
     session().eval(state);
     const std::size_t button_line = session().upstream().size();
     session().eval(std::string(row.button) + " invoke");
@@ -355,8 +402,8 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   act({"type", saved.string()});
   act({"key", "Return"});
   EXPECT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "0"), "0");
-  EXPECT_TRUE(e2e::wait_until(
-      [&] { return std::filesystem::exists(saved); }, 10s));
+  EXPECT_TRUE(
+      e2e::wait_until([&] { return std::filesystem::exists(saved); }, 10s));
   std::filesystem::remove(saved);
 
   // Control+Q quits as File, Quit does.
@@ -370,8 +417,8 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
 }
 
 TEST_P(LiveViewTest, ResizeSendsTheFullUpdateOnceTheSizeSettles) {
-  const e2e::CommandResult found = e2e::run_command(
-      {"xdotool", "search", "--name", "^Vistrel-3D$"}, env_);
+  const e2e::CommandResult found =
+      e2e::run_command({"xdotool", "search", "--name", "^Vistrel-3D$"}, env_);
   const std::string window = found.out.substr(0, found.out.find('\n'));
   ASSERT_FALSE(window.empty()) << "no main window";
   const std::size_t first_line = session().upstream().size();
@@ -409,8 +456,9 @@ TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
   const Row rows[] = {{"+0+0", true}, {"+700+0", false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.main_at);
-    session().eval(std::string("catch {destroy .about .controls}; wm geometry ") +
-                   ". " + row.main_at + "; update");
+    session().eval(
+        std::string("catch {destroy .about .controls}; wm geometry ") + ". " +
+        row.main_at + "; update");
     session().eval("controls; update");
     ASSERT_EQ(session().wait_for("winfo ismapped .controls", "1"), "1");
     const Rect main = where(".");
@@ -452,8 +500,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   const auto svg = dir.path() / "picture.svg";
   session().eval("save_picture " + svg.string());
   auto xpath = [&](const std::string& expression) {
-    std::string value =
-        query({"xmllint", "--xpath", expression, svg.string()});
+    std::string value = query({"xmllint", "--xpath", expression, svg.string()});
     if (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   };
@@ -477,10 +524,10 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
     SCOPED_TRACE(name);
     const auto file = dir.path() / name;
     session().eval("save_picture " + file.string());
-    const e2e::CommandResult result = e2e::run_command(
-        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox",
-         file.string()},
-        env_);
+    const e2e::CommandResult result =
+        e2e::run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                          "-sDEVICE=bbox", file.string()},
+                         env_);
     EXPECT_TRUE(result.finished && result.status == 0) << result.err;
     EXPECT_NE(result.err.find("%%BoundingBox"), std::string::npos)
         << result.err;
@@ -544,7 +591,8 @@ TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
        std::filesystem::recursive_directory_iterator(dir.path())) {
     files.push_back(entry.path());
   }
-  EXPECT_EQ(files, std::vector<std::filesystem::path>{dir.path() / "folder.svg"});
+  EXPECT_EQ(files,
+            std::vector<std::filesystem::path>{dir.path() / "folder.svg"});
   EXPECT_EQ(sent_since(first_line), Lines{});
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(session().shell_errors(), Lines{});
