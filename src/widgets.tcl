@@ -362,7 +362,7 @@ VI. Mouse and Keys
    it: a drag across the window is half a turn. Drag with
    Shift held to move the domain under the pointer. The
    wheel zooms. These keys work in the drawing window and
-   in this panel:
+   in the control panel:
      Up, Down            x+, x-
      Left, Right         y-, y+
      Page Up, Page Down  z+, z-
