@@ -775,16 +775,18 @@ proc view::press {mode x y} {
     global xrot yrot zrot ZOOM minx maxx miny maxy
     variable drag
     set drag {}
+    set start [dict create mode $mode x $x y $y]
     foreach name {xrot yrot zrot ZOOM minx maxx miny maxy} {
-        # A setting typed as text that is no number makes the drag do nothing.
-        if {![string is double -strict [set $name]]} {
+        # A setting typed as text that is no finite number makes the drag do
+        # nothing.
+        set value [set $name]
+        if {![string is double -strict $value]
+                || [catch {expr {abs($value) < 1e300}} finite] || !$finite} {
             return
         }
-        dict set drag $name [set $name]
+        dict set start $name $value
     }
-    dict set drag mode $mode
-    dict set drag x $x
-    dict set drag y $y
+    set drag $start
 }
 
 proc view::motion {x y} {

@@ -288,6 +288,32 @@ TEST_P(LiveViewTest, ShiftDragMovesTheDomainUnderThePointer) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
+TEST_P(LiveViewTest, DragFromASettingThatIsNoFiniteNumberDoesNothing) {
+  const char* settings[] = {"set xrot abc", "set ZOOM NaN", "set miny -inf"};
+  const Rect canvas = where(".canvas");
+  const std::string x0 = std::to_string(canvas.center_x());
+  const std::string y0 = std::to_string(canvas.center_y());
+  const std::string x1 = std::to_string(canvas.center_x() + 50);
+  const std::string y1 = std::to_string(canvas.center_y() + 30);
+  for (const char* setting : settings) {
+    SCOPED_TRACE(setting);
+    session().eval(setting);
+    const std::string state =
+        session().eval("list $xrot $yrot $ZOOM $minx $maxx $miny $maxy");
+    const std::size_t first_line = session().upstream().size();
+    for (const char* shift : {"ctrl", "shift"}) {
+      act({"mousemove", x0, y0, "keydown", shift, "mousedown", "1", "mousemove",
+           x1, y1, "mouseup", "1", "keyup", shift});
+    }
+    settle_drag();
+    EXPECT_EQ(sent_since(first_line), Lines{});
+    EXPECT_EQ(session().eval("list $xrot $yrot $ZOOM $minx $maxx $miny $maxy"),
+              state);
+    session().eval("set xrot 0.392; set ZOOM 30.0; set miny -3.14");
+  }
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
 TEST_P(LiveViewTest, WheelZoomsByTheStep) {
   auto width = [&] {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
