@@ -429,13 +429,22 @@ bool Desktop::replace_entry_text(const std::string& path,
   return cleared.status == 0 && typed.status == 0;
 }
 
-Image Desktop::screenshot() {
+Image screenshot(const std::vector<std::string>& env) {
   const CommandResult result = run_command(
-      {"import", "-silent", "-window", "root", "-depth", "8", "ppm:-"},
-      environment());
+      {"import", "-silent", "-window", "root", "-depth", "8", "ppm:-"}, env);
   if (!result.finished || result.status != 0) return {};
   return parse_ppm(result.out);
 }
+
+Image read_picture(const std::filesystem::path& file,
+                   const std::vector<std::string>& env) {
+  const CommandResult result =
+      run_command({"convert", file.string(), "-depth", "8", "ppm:-"}, env);
+  if (!result.finished || result.status != 0) return {};
+  return parse_ppm(result.out);
+}
+
+Image Desktop::screenshot() { return e2e::screenshot(environment()); }
 
 std::optional<Rect> Desktop::canvas_area() {
   auto area = widget(".canvas");

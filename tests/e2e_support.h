@@ -72,6 +72,13 @@ struct Image {
   bool write_ppm(const std::filesystem::path& file) const;
 };
 
+// The whole screen of the display that env names, through import; an empty
+// image when import fails.
+Image screenshot(const std::vector<std::string>& env);
+// A picture file as ImageMagick reads it; an empty image when it cannot.
+Image read_picture(const std::filesystem::path& file,
+                   const std::vector<std::string>& env);
+
 // The program under test, started on a fresh X server exactly as the run
 // script starts it (WISH unset, DISPLAY set), and the means to act on it.
 class Desktop {

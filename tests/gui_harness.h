@@ -72,6 +72,9 @@ class GuiSession {
   std::string standard_error() const;
 
   pid_t shell_pid() const { return shell_pid_; }
+  pid_t engine_pid() const { return engine_.pid(); }
+  // The private X server's display name, for tools that act on the screen.
+  const std::string& display() const { return x_server_.display(); }
   std::optional<int> wait_engine_exit(std::chrono::milliseconds timeout);
 
  private:

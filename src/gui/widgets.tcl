@@ -51,6 +51,44 @@ wm iconname . "Vistrel-3D"
 canvas .canvas -bg black -height 300 -width 300
 pack .canvas -fill both -expand 1
 
+# An entry of the Examples menu (see controls): the settings of one example,
+# then the full update. A function example also switches the axes on, drops
+# the data file and sets the resolution to 10; the cube (no function) shows
+# the points of the file that the environment names, without axes, and
+# without one it says so and leaves every setting as it was.
+proc example {function low high exag zoom x y z} {
+    global f data_file AXIS minx maxx miny maxy COLOR RES EXAG ZOOM
+    global xrot yrot zrot env
+    if {$function eq ""} {
+        if {![info exists env(CUBE)] || ![string length [string trim $env(CUBE)]]} {
+            Error "No cube data: CUBE is not set and no cube.data was found."
+            return
+        }
+        set data_file $env(CUBE)
+        set AXIS 0
+    } else {
+        set data_file ""
+        set AXIS 1
+        set RES 10
+    }
+    set f $function
+    if {$low ne "-"} {
+        set minx [expr $low]
+        set maxx [expr $high]
+        set miny [expr $low]
+        set maxy [expr $high]
+    }
+    set COLOR blue
+    if {$exag ne "-"} {
+        set EXAG $exag
+    }
+    set ZOOM $zoom
+    set xrot [expr $x]
+    set yrot [expr $y]
+    set zrot [expr $z]
+    apply
+}
+
 proc controls {} {
     if {[winfo exists .controls]} {
         raise .controls
@@ -78,6 +116,8 @@ proc controls {} {
     menu .controls.mbar.file.menu -bg grey
     .controls.mbar.file.menu add command -label "About Vistrel-3D" \
         -command about
+    .controls.mbar.file.menu add command -label "Save picture..." \
+        -accelerator Ctrl+S -command view::save_dialog
     .controls.mbar.file.menu add command -label "Quit" \
         -command "puts q;flush stdout;destroy ."
 
@@ -85,23 +125,22 @@ proc controls {} {
     .controls.mbar.surface.menu add command -label "Modify" -command surf
     .controls.mbar.surface.menu add command -label "Create" -command function
 
-    # The Cube entry takes its file from the environment; without one it
-    # says so and leaves every setting as it was.
+    # One entry per row: the label, then the function (empty for the cube
+    # points), the domain's bounds on both axes, the exaggeration, the zoom
+    # and the three rotations ("-": the setting keeps its value).
     menu .controls.mbar.functions.menu -bg grey
-    .controls.mbar.functions.menu add command -label "sin(x+y) = xy+s" \
-        -command {set f xy+s;set data_file "";set AXIS 1;set minx [expr -3.14];set maxx [expr 3.14];set miny [expr -3.14];set maxy [expr 3.14];set COLOR blue;set RES 10;set EXAG 3;set ZOOM 30;set xrot [expr 0.392];set yrot [expr 0.196];set zrot [expr 0.196];apply}
-    .controls.mbar.functions.menu add command -label "sqrt(x*x-y*y) = x2^y2^+q" \
-        -command {set f x2^y2^+q;set data_file "";set AXIS 1;set minx [expr -3.14];set maxx [expr 3.14];set miny [expr -3.14];set maxy [expr 3.14];set COLOR blue;set RES 10;set EXAG 2;set ZOOM 20;set xrot [expr -0.392];set yrot [expr 0.196];set zrot [expr 0.196];apply}
-    .controls.mbar.functions.menu add command -label "ln(x*x+y*y) = x2^y2^+l" \
-        -command {set f x2^y2^+l;set data_file "";set AXIS 1;set minx [expr -3];set maxx [expr 3];set miny [expr -3];set maxy [expr 3];set COLOR blue;set RES 10;set EXAG 3;set ZOOM 20;set xrot [expr 0.392];set yrot [expr 0.392];set zrot [expr 0.392];apply}
-    .controls.mbar.functions.menu add command -label "x*x-y*y = x2^y2^-" \
-        -command {set f x2^y2^-;set data_file "";set AXIS 1;set minx [expr -2];set maxx [expr 2];set miny [expr -2];set maxy [expr 2];set COLOR blue;set RES 10;set EXAG 1;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}
-    .controls.mbar.functions.menu add command -label "cos(exp(x)*exp(y)) = xeye*s" \
-        -command {set f xeye*s;set data_file "";set AXIS 1;set minx [expr -3];set maxx [expr 3];set miny [expr -3];set maxy [expr 3];set COLOR blue;set RES 10;set EXAG 2;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}
-    .controls.mbar.functions.menu add command -label "abs(cos(x)) = xca" \
-        -command {set f xca;set data_file "";set AXIS 1;set minx [expr -3.14];set maxx [expr 3.14];set miny [expr -3.14];set maxy [expr 3.14];set COLOR blue;set RES 10;set EXAG 3;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}
-    .controls.mbar.functions.menu add command -label "Cube" \
-        -command {if {![info exists env(CUBE)] || ![string length [string trim $env(CUBE)]]} {Error "No cube data: CUBE is not set and no cube.data was found."} else {set f "";set data_file $env(CUBE);set AXIS 0;set COLOR blue;set ZOOM 30;set xrot [expr 0.196];set yrot [expr 0.196];set zrot [expr 0.196];apply}}
+    foreach {label function low high exag zoom x y z} {
+        "sin(x+y) = xy+s"             xy+s     -3.14 3.14 3 30 0.392  0.196 0.196
+        "sqrt(x*x+y*y) = x2^y2^+q"    x2^y2^+q -3.14 3.14 2 20 -0.392 0.196 0.196
+        "ln(x*x+y*y) = x2^y2^+l"      x2^y2^+l -3    3    3 20 0.392  0.392 0.392
+        "x*x-y*y = x2^y2^-"           x2^y2^-  -2    2    1 30 0.196  0.196 0.196
+        "sin(exp(x)*exp(y)) = xeye*s" xeye*s   -3    3    2 30 0.196  0.196 0.196
+        "abs(cos(x)) = xca"           xca      -3.14 3.14 3 30 0.196  0.196 0.196
+        "Cube"                        {}       -     -    - 30 0.196  0.196 0.196
+    } {
+        .controls.mbar.functions.menu add command -label $label \
+            -command [list example $function $low $high $exag $zoom $x $y $z]
+    }
 
     label .controls.axislabel -text "Axis Rotation"
     pack .controls.axislabel -pady 1m
@@ -202,6 +241,9 @@ proc controls {} {
         -command apply
     pack .controls.action.update -side bottom -fill both -expand 1
 
+    view::bind_keys .controls
+    view::place_beside .controls
+
     proc help {} {
         if {[winfo exists .help]} {
             raise .help
@@ -267,8 +309,10 @@ III. Domain Shifts
    domain, choose \"Create\" in the \"Surface\" menu.
 
 IV. The \"refresh\" Button
-   After the drawing window has been resized, press
-   \"refresh\" to fit the surface to the new window.
+   \"refresh\" sends every setting to the drawing again.
+   After the drawing window has been resized, the surface
+   is fitted to the new window by itself once the size
+   has settled.
 
 V. How to Create a Surface
    Choose \"Create\" in the \"Surface\" menu. Functions are
@@ -312,6 +356,27 @@ V. How to Create a Surface
    plot only the points, empty the \"Function f(x,y)\"
    entry. To stop plotting points, erase the file name
    from \"Data File:\".
+
+VI. Mouse and Keys
+   Drag the picture with the left mouse button to turn
+   it: a drag across the window is half a turn. Drag with
+   Shift held to move the domain under the pointer. The
+   wheel zooms. These keys work in the drawing window and
+   in the control panel:
+     Up, Down            x+, x-
+     Left, Right         y-, y+
+     Page Up, Page Down  z+, z-
+     + or =, -           zoom +, zoom -
+     \], \[                res. +, res. -
+     Shift+Up, Down      exag. +, exag. -
+     Ctrl+arrows         domain shifts x+, x-, y+, y-
+     Home or t           topographical
+     r or F5             refresh
+     Ctrl+S              File, Save picture...
+     Ctrl+Q              File, Quit
+     F1                  this help
+   \"Save picture...\" writes the picture as .svg, .png, .eps
+   or .ps, by the name's ending.
 "
         .help.frame.text insert end $TEXT
     }
@@ -525,6 +590,495 @@ proc Error {TEXT} {
     grab $TOP
     focus $TOP
 }
+
+# The live view: the picture turns and moves under the mouse, the wheel
+# zooms, keys act as the control panel's buttons, the picture is re-centred
+# after a resize, and it can be saved. Every line for the engine is one that
+# a button sends too.
+namespace eval view {
+    # The kinds of line (below, in send) still to go out, oldest first; each
+    # carries its setting's value as it is when the line goes.
+    variable pending {}
+    # 1 from sending a line until its redraw has arrived.
+    variable waiting 0
+    # 1 once the mouse button is up: what is pending goes out together, as
+    # soon as the redraw before it has begun.
+    variable hurry 0
+    variable sent_at 0
+    # After this many milliseconds without a sign of its redraw, a line is
+    # taken as lost, so the queue never stalls.
+    variable patience 3000
+    # The drag in progress: its mode and start point, and the settings that
+    # it started from; empty while no button is down.
+    variable drag {}
+    # The canvas size that the last full update carried, and the timer that
+    # waits for a resize to settle.
+    variable size ""
+    variable resize_timer ""
+}
+
+# The line of one kind, with the value that its setting holds now: what the
+# matching button of the control panel sends.
+proc view::send {kind} {
+    global xrot yrot zrot ZOOM RES EXAG
+    switch -- $kind {
+        x {puts x$xrot}
+        y {puts y$yrot}
+        z {puts z$zrot}
+        t {puts t}
+        Z {puts Z$ZOOM}
+        R {puts R$RES}
+        E {puts E$EXAG}
+        D {
+            domainshift
+            return
+        }
+    }
+    flush stdout
+}
+
+# Asks for the line of a kind to go out. It goes at once unless a redraw is
+# awaited; then it waits, merged with an earlier wish of its kind, so that a
+# hand or a held key never puts more than one redraw in flight. "t" zeroes
+# the angles, so it takes the place of their pending lines.
+proc view::want {kind} {
+    variable pending
+    if {$kind eq "t"} {
+        set pending [lsearch -all -inline -not -regexp $pending {^[xyz]$}]
+    }
+    if {$kind ni $pending} {
+        lappend pending $kind
+    }
+    pump
+}
+
+proc view::pump {} {
+    variable pending
+    variable waiting
+    variable hurry
+    variable sent_at
+    if {![llength $pending]} {
+        set hurry 0
+        return
+    }
+    if {$waiting} {
+        return
+    }
+    # One line a redraw while the hand moves, so the angles take turns.
+    if {$hurry} {
+        set kinds $pending
+        set pending {}
+        set hurry 0
+    } else {
+        set pending [lassign $pending kinds]
+    }
+    foreach kind $kinds {
+        send $kind
+    }
+    # Every pass of the engine begins with ".canvas delete all", which takes
+    # this hidden item away: while it is there, the redraw has not begun.
+    .canvas create line 0 0 0 0 -state hidden -tags view_pending
+    set waiting 1
+    set sent_at [clock milliseconds]
+    after 15 view::watch
+}
+
+proc view::watch {} {
+    variable waiting
+    variable sent_at
+    variable patience
+    variable hurry
+    if {![winfo exists .canvas]} {
+        return
+    }
+    if {[llength [.canvas find withtag view_pending]]
+            && [clock milliseconds] - $sent_at < $patience} {
+        after 15 view::watch
+        return
+    }
+    .canvas delete view_pending
+    if {$hurry} {
+        set waiting 0
+        pump
+    } else {
+        # The shell is idle once the rest of the redraw has arrived and has
+        # been painted; only then does the next line go.
+        after idle view::ready
+    }
+}
+
+proc view::ready {} {
+    variable waiting
+    set waiting 0
+    pump
+}
+
+# A key or the wheel: update is the matching button's own text, run at
+# global level; then the line of that kind goes out ("-": update does it).
+proc view::key {window kind update} {
+    # What is typed into an entry is text, not a command.
+    if {[winfo class $window] in {Entry Spinbox Text TEntry}} {
+        return
+    }
+    uplevel #0 $update
+    if {$kind ne "-"} {
+        want $kind
+    }
+}
+
+# The keys of a toplevel (its binding tag, which its widgets share).
+proc view::bind_keys {tag} {
+    foreach {keys kind update} {
+        {<Up>}            x {set xrot [expr $xrot + $IR]}
+        {<Down>}          x {set xrot [expr $xrot - $IR]}
+        {<Left>}          y {set yrot [expr $yrot - $IR]}
+        {<Right>}         y {set yrot [expr $yrot + $IR]}
+        {<Prior>}         z {set zrot [expr $zrot + $IR]}
+        {<Next>}          z {set zrot [expr $zrot - $IR]}
+        {<plus> <equal> <KP_Add>} Z {set ZOOM [expr $ZOOM +$IZ]}
+        {<minus> <KP_Subtract>}   Z {set ZOOM [expr $ZOOM -$IZ]}
+        {<bracketright>}  R {incr RES $IRES}
+        {<bracketleft>}   R {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES}}
+        {<Shift-Up>}      E {set EXAG [expr $EXAG +$IE]}
+        {<Shift-Down>}    E {set EXAG [expr $EXAG -$IE]}
+        {<Control-Right>} D {set minx [expr $minx + $I];set maxx [expr $maxx + $I]}
+        {<Control-Left>}  D {set minx [expr $minx - $I];set maxx [expr $maxx - $I]}
+        {<Control-Up>}    D {set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
+        {<Control-Down>}  D {set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
+        {<Home> <Key-t>}  t {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot}
+        {<Key-r> <F5>}    - apply
+        {<Control-s>}     - view::save_dialog
+        {<Control-q>}     - {puts q;flush stdout;destroy .}
+        {<F1>}            - view::open_help
+    } {
+        foreach key $keys {
+            bind $tag $key [list view::key %W $kind $update]
+        }
+    }
+}
+
+# The help text belongs to the control panel, which opens with it.
+proc view::open_help {} {
+    if {![llength [info commands ::help]]} {
+        controls
+    }
+    help
+}
+
+proc view::round6 {value} {
+    return [expr {round($value * 1e6) / 1e6}]
+}
+
+# Button 1 on the canvas: "turn" or, with Shift, "shift" the domain. A drag
+# works from the settings at its start, so nothing drifts while it lasts.
+proc view::press {mode x y} {
+    global xrot yrot zrot ZOOM minx maxx miny maxy
+    variable drag
+    set drag {}
+    set start [dict create mode $mode x $x y $y]
+    foreach name {xrot yrot zrot ZOOM minx maxx miny maxy} {
+        # A setting typed as text that is no finite number makes the drag do
+        # nothing.
+        set value [set $name]
+        if {![string is double -strict $value]
+                || [catch {expr {abs($value) < 1e300}} finite] || !$finite} {
+            return
+        }
+        dict set start $name $value
+    }
+    set drag $start
+}
+
+proc view::motion {x y} {
+    variable drag
+    if {![dict size $drag]} {
+        return
+    }
+    set dx [expr {$x - [dict get $drag x]}]
+    set dy [expr {$y - [dict get $drag y]}]
+    if {[dict get $drag mode] eq "turn"} {
+        turn_by $dx $dy
+    } else {
+        shift_by $dx $dy
+    }
+}
+
+proc view::release {} {
+    variable drag
+    variable hurry
+    if {![dict size $drag]} {
+        return
+    }
+    set drag {}
+    set hurry 1
+    pump
+}
+
+# The picture turns with the hand: the last rotation the engine applies is
+# about the x angle, the screen's level axis, so a vertical drag turns about
+# it exactly; a horizontal drag turns the y angle, about the axis that the
+# screen shows upright. A drag across the canvas is half a turn.
+proc view::turn_by {dx dy} {
+    global xrot yrot
+    variable drag
+    set pi [expr {acos(-1)}]
+    # An angle that the drag has not moved keeps its text as it was.
+    set x [dict get $drag xrot]
+    if {$dy != 0} {
+        set x [round6 [expr {$x - $pi * $dy / max(1, [winfo height .canvas])}]]
+    }
+    set y [dict get $drag yrot]
+    if {$dx != 0} {
+        set y [round6 [expr {$y - $pi * $dx / max(1, [winfo width .canvas])}]]
+    }
+    if {$x ne $xrot} {
+        set xrot $x
+        want x
+    }
+    if {$y ne $yrot} {
+        set yrot $y
+        want y
+    }
+}
+
+# The domain moves so that the surface follows the pointer: the step in the
+# x-y plane whose projection (the engine's rotation, times the zoom) is the
+# pointer's step on the screen.
+proc view::shift_by {dx dy} {
+    global minx maxx miny maxy
+    variable drag
+    set ca [expr {cos([dict get $drag xrot])}]
+    set sa [expr {sin([dict get $drag xrot])}]
+    set cb [expr {cos([dict get $drag yrot])}]
+    set sb [expr {sin([dict get $drag yrot])}]
+    set cg [expr {cos([dict get $drag zrot])}]
+    set sg [expr {sin([dict get $drag zrot])}]
+    set zoom [dict get $drag ZOOM]
+    # Screen (u, v) of a plane step (sx, sy): u = a*sx + b*sy, v = c*sx + d*sy.
+    set a [expr {$cg * $cb}]
+    set b [expr {$sg * $cb}]
+    set c [expr {$cg * $sb * $sa - $sg * $ca}]
+    set d [expr {$sg * $sb * $sa + $cg * $ca}]
+    set det [expr {$a * $d - $b * $c}]
+    # Seen edge on, or at zoom 0, the plane has no step to follow the hand.
+    if {abs($det * $zoom) < 1e-9} {
+        return
+    }
+    set u [expr {$dx / $zoom}]
+    set v [expr {-$dy / $zoom}]
+    set sx [expr {($d * $u - $b * $v) / $det}]
+    set sy [expr {($a * $v - $c * $u) / $det}]
+    set moved 0
+    foreach {name step} [list minx $sx maxx $sx miny $sy maxy $sy] {
+        set value [dict get $drag $name]
+        if {$step != 0} {
+            set value [round6 [expr {$value + $step}]]
+        }
+        if {$value ne [set $name]} {
+            set $name $value
+            set moved 1
+        }
+    }
+    if {$moved} {
+        want D
+    }
+}
+
+# A resize sends the full update, as "refresh" does, once the size has
+# stayed the same for a moment; the first size is the one that the
+# start-up update carries.
+proc view::resized {} {
+    variable size
+    variable resize_timer
+    if {$size eq ""} {
+        set size [winfo width .canvas]x[winfo height .canvas]
+        return
+    }
+    after cancel $resize_timer
+    set resize_timer [after 300 view::recentre]
+}
+
+proc view::recentre {} {
+    variable size
+    set now [winfo width .canvas]x[winfo height .canvas]
+    if {$now ne $size} {
+        set size $now
+        apply
+    }
+}
+
+# Puts a new toplevel beside the main window, right of it or else left of
+# it, where the screen has room; otherwise where it would open anyway.
+proc view::place_beside {top} {
+    set gap 8
+    wm withdraw $top
+    update idletasks
+    set width [winfo reqwidth $top]
+    set right [expr {[winfo rootx .] + [winfo width .] + $gap}]
+    set left [expr {[winfo rootx .] - $gap - $width}]
+    if {$right + $width <= [winfo screenwidth $top]} {
+        wm geometry $top +$right+[winfo rooty .]
+    } elseif {$left >= 0} {
+        wm geometry $top +$left+[winfo rooty .]
+    }
+    wm deiconify $top
+}
+
+proc view::save_dialog {} {
+    set path [tk_getSaveFile -parent . -title "Save picture" \
+        -initialfile picture.svg -defaultextension .svg -filetypes {
+            {{SVG picture} .svg} {{PNG picture} .png}
+            {{Encapsulated PostScript} .eps} {{PostScript} .ps}
+        }]
+    if {$path ne ""} {
+        # The dialog may have covered the canvas, whose pixels a PNG takes.
+        update
+        save_picture $path
+    }
+}
+
+# The SVG form of a Tk colour: "#rrggbb", or "none" for no colour. Each
+# colour is looked up once per save.
+proc view::svg_colour {colour} {
+    variable colours
+    if {![info exists colours($colour)]} {
+        if {$colour eq ""} {
+            set colours($colour) none
+        } else {
+            lassign [winfo rgb .canvas $colour] r g b
+            set colours($colour) [format #%02x%02x%02x \
+                [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]]
+        }
+    }
+    return $colours($colour)
+}
+
+# The canvas as SVG: its background, then every shown line and rectangle
+# item in drawing order, at the canvas's own coordinates and in its colours.
+proc view::write_svg {file} {
+    variable colours
+    array unset colours
+    set width [winfo width .canvas]
+    set height [winfo height .canvas]
+    set left [.canvas canvasx 0]
+    set top [.canvas canvasy 0]
+    set background [svg_colour [.canvas cget -background]]
+    set out [open $file w]
+    try {
+        fconfigure $out -encoding utf-8 -translation lf
+        puts $out {<?xml version="1.0" encoding="UTF-8"?>}
+        puts $out "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"\
+            width=\"$width\" height=\"$height\"\
+            viewBox=\"$left $top $width $height\">"
+        puts $out "<rect x=\"$left\" y=\"$top\" width=\"$width\"\
+            height=\"$height\" fill=\"$background\"/>"
+        foreach item [.canvas find all] {
+            # Hidden items, such as the drag's marker, are not shown.
+            if {[.canvas itemcget $item -state] eq "hidden"} {
+                continue
+            }
+            set coords [.canvas coords $item]
+            set stroke_width [.canvas itemcget $item -width]
+            switch -- [.canvas type $item] {
+                rectangle {
+                    lassign $coords x1 y1 x2 y2
+                    puts $out "<path d=\"M $x1 $y1 H $x2 V $y2 H $x1 Z\"\
+                        fill=\"[svg_colour [.canvas itemcget $item -fill]]\"\
+                        stroke=\"[svg_colour [.canvas itemcget $item -outline]]\"\
+                        stroke-width=\"$stroke_width\"/>"
+                }
+                line {
+                    set stroke [svg_colour [.canvas itemcget $item -fill]]
+                    if {[llength $coords] == 4} {
+                        lassign $coords x1 y1 x2 y2
+                        puts $out "<line x1=\"$x1\" y1=\"$y1\" x2=\"$x2\"\
+                            y2=\"$y2\" stroke=\"$stroke\"\
+                            stroke-width=\"$stroke_width\"/>"
+                    } else {
+                        set points {}
+                        foreach {x y} $coords {
+                            lappend points $x,$y
+                        }
+                        puts $out "<polyline points=\"$points\" fill=\"none\"\
+                            stroke=\"$stroke\" stroke-width=\"$stroke_width\"/>"
+                    }
+                }
+            }
+        }
+        puts $out </svg>
+    } finally {
+        close $out
+    }
+}
+
+proc view::write_postscript {file} {
+    .canvas postscript -file $file
+}
+
+# The canvas's pixels as the screen shows them, through the Img extension.
+proc view::write_png {file} {
+    if {[catch {package require img::png; package require img::window}]} {
+        error "PNG needs the Img extension of Tk (Debian package libtk-img),\
+            which is not installed"
+    }
+    update idletasks
+    set picture [image create photo -format window -data .canvas]
+    try {
+        $picture write $file -format png
+    } finally {
+        image delete $picture
+    }
+}
+
+# Saves the picture into PATH in the format that the name's extension gives:
+# .svg (vector), .eps or .ps (the canvas's PostScript), .png (its pixels).
+# The file is written beside PATH under a temporary name and then renamed,
+# so a failure leaves no part-written file; an unknown extension or a
+# failure opens the error window, saying why, and changes nothing.
+proc save_picture {path} {
+    set extension [string tolower [file extension $path]]
+    set writers {.svg write_svg .eps write_postscript .ps write_postscript
+        .png write_png}
+    if {![dict exists $writers $extension]} {
+        Error "Cannot save the picture as \"$path\": the name must end in\
+            .svg, .png, .eps or .ps."
+        return
+    }
+    if {[file isdirectory $path]} {
+        Error "Cannot save the picture as \"$path\": that is a folder."
+        return
+    }
+    set temporary [file join [file dirname $path] \
+        .[file tail $path].[pid].part]
+    if {[catch {
+        view::[dict get $writers $extension] $temporary
+        file rename -force -- $temporary $path
+    } message options]} {
+        catch {file delete -- $temporary}
+        # A system error says what went wrong without the temporary name.
+        set code [dict get $options -errorcode]
+        if {[lindex $code 0] eq "POSIX"} {
+            set message [lindex $code 2]
+        }
+        Error "Cannot save the picture as \"$path\": $message"
+    }
+}
+
+bind .canvas <ButtonPress-1> {view::press turn %x %y}
+bind .canvas <Shift-ButtonPress-1> {view::press shift %x %y}
+bind .canvas <B1-Motion> {view::motion %x %y}
+bind .canvas <ButtonRelease-1> view::release
+bind .canvas <Button-4> {view::key %W Z {set ZOOM [expr $ZOOM +$IZ]}}
+bind .canvas <Button-5> {view::key %W Z {set ZOOM [expr $ZOOM -$IZ]}}
+bind .canvas <MouseWheel> {
+    if {%D > 0} {
+        view::key %W Z {set ZOOM [expr $ZOOM +$IZ]}
+    } elseif {%D < 0} {
+        view::key %W Z {set ZOOM [expr $ZOOM -$IZ]}
+    }
+}
+bind .canvas <Configure> view::resized
+view::bind_keys .
 
 about
 apply

@@ -1,0 +1,627 @@
+// The live view through real input: drags, the wheel and keys, sent with
+// xdotool to the engine and each shell that users get on a private X server,
+// with the test hook's view into the shell; and the saved pictures, read back
+// by programs that read those formats.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "gui_harness.h"
+
+extern char** environ;
+
+namespace {
+
+using gui::GuiSession;
+using Lines = std::vector<std::string>;
+using e2e::Image;
+using e2e::Rect;
+using namespace std::chrono_literals;
+
+// A pass at resolution 100 takes the stock wish seconds on a busy machine.
+constexpr auto slow = 90s;
+
+class LiveViewTest : public testing::TestWithParam<gui::Shell> {
+ protected:
+  void SetUp() override {
+    session_ = std::make_unique<GuiSession>(GetParam());
+    for (char** var = environ; *var != nullptr; ++var) {
+      if (std::string(*var).rfind("DISPLAY=", 0) != 0) env_.push_back(*var);
+    }
+    env_.push_back("DISPLAY=" + session_->display());
+    ASSERT_TRUE(session_->settle());
+  }
+
+  GuiSession& session() { return *session_; }
+
+  // Real input: xdotool with these arguments on the session's display.
+  void act(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const e2e::CommandResult result = e2e::run_command(argv, env_, 60s);
+    ASSERT_TRUE(result.finished && result.status == 0) << result.err;
+  }
+
+  // Where a widget is on the screen.
+  Rect where(const std::string& widget) {
+    Rect box;
+    const std::string text = session().eval(
+        "list [winfo rootx " + widget + "] [winfo rooty " + widget +
+        "] [winfo width " + widget + "] [winfo height " + widget + "]");
+    EXPECT_EQ(std::sscanf(text.c_str(), "%d %d %d %d", &box.x, &box.y,
+                          &box.width, &box.height),
+              4)
+        << widget << ": " << text;
+    return box;
+  }
+
+  // Moves the pointer over a widget, so that its toplevel gets the keys.
+  void point_at(const std::string& widget) {
+    const Rect box = where(widget);
+    act({"mousemove", std::to_string(box.center_x()),
+         std::to_string(box.center_y())});
+  }
+
+  double number(const std::string& expression) {
+    return std::stod(session().eval("expr {" + expression + "}"));
+  }
+
+  Lines sent_since(std::size_t before) {
+    const Lines all = session().upstream();
+    return Lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
+
+  // Every item's coordinates, in drawing order.
+  std::string picture() {
+    return session().eval(
+        "join [lmap item [.canvas find all] {.canvas coords $item}] \\n");
+  }
+
+  // Waits for the engine and the shell to finish; a failure when they don't.
+  void settle(std::chrono::milliseconds timeout = slow) {
+    ASSERT_TRUE(session().settle(timeout));
+  }
+
+  // Waits until the shell has taken the mouse button's release and sent
+  // every line that the drag left waiting, then for the passes of them.
+  void settle_drag() {
+    ASSERT_EQ(
+        session().wait_for("list $view::drag $view::pending", "{} {}", slow),
+        "{} {}");
+    settle();
+  }
+
+  // Waits for the first line after first_line, then for its passes.
+  void settle_sent(std::size_t first_line) {
+    EXPECT_TRUE(e2e::wait_until(
+        [&] { return session().upstream().size() > first_line; }, 10s))
+        << "nothing was sent";
+    settle();
+  }
+
+  std::unique_ptr<GuiSession> session_;
+  std::vector<std::string> env_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Shells, LiveViewTest,
+                         testing::Values(gui::Shell::wish, gui::Shell::fast),
+                         [](const testing::TestParamInfo<gui::Shell>& info) {
+                           return gui::shell_name(info.param);
+                         });
+
+std::size_t clears(const Lines& downstream) {
+  return static_cast<std::size_t>(std::count(
+      downstream.begin(), downstream.end(), std::string(".canvas delete all")));
+}
+
+TEST_P(LiveViewTest, DragTurnsThePictureWithTheHandWithoutBacklog) {
+  struct Row {
+    int dx, dy;         // the drag, in pixels
+    char turned, kept;  // the angle it turns, the one it keeps
+  };
+  // A drag right lowers the y angle and a drag up raises the x angle, so the
+  // front of the surface follows the pointer; across the canvas is pi.
+  const Row rows[] = {{200, 0, 'y', 'x'}, {0, -120, 'x', 'y'}};
+  session().eval("set RES 100; apply");
+  settle();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("turning ") + row.turned);
+    const Rect canvas = where(".canvas");
+    const std::string before = picture();
+    const std::string turned(1, row.turned), kept(1, row.kept);
+    const double start = number("$" + turned + "rot");
+    const std::string kept_text = session().eval("set " + kept + "rot");
+    const std::size_t first_line = session().upstream().size();
+
+    // The hand moves in many small steps; the button stays down meanwhile.
+    const int x0 = canvas.x + 40;
+    const int y0 = canvas.y + canvas.height - 40;
+    std::vector<std::string> drag{"mousemove", std::to_string(x0),
+                                  std::to_string(y0), "mousedown", "1"};
+    const int steps = 40;
+    for (int step = 1; step <= steps; ++step) {
+      drag.insert(
+          drag.end(),
+          {"mousemove", std::to_string(x0 + row.dx * step / steps),
+           std::to_string(y0 + row.dy * step / steps), "sleep", "0.02"});
+    }
+    act(drag);
+    const std::size_t drawn_before_release = clears(session().downstream());
+    const Lines while_down = sent_since(first_line);
+    act({"mouseup", "1"});
+    settle_drag();
+
+    // The picture turned while the button was down, and after it came up the
+    // engine had at most the line in flight and the last one left to draw,
+    // however many steps the hand made.
+    EXPECT_FALSE(while_down.empty());
+    const Lines sent = sent_since(first_line);
+    EXPECT_LE(static_cast<std::size_t>(gui::passes_for(session().upstream())),
+              drawn_before_release + 2)
+        << sent.size() << " lines for " << steps << " steps";
+    for (const std::string& line : sent) {
+      EXPECT_EQ(line.front(), row.turned) << line;
+    }
+
+    const double size = row.dx != 0 ? canvas.width : canvas.height;
+    const double moved = row.dx != 0 ? row.dx : row.dy;
+    const std::string angle = session().eval("set " + turned + "rot");
+    EXPECT_NEAR(std::stod(angle), start - std::numbers::pi * moved / size,
+                1e-6);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), turned + angle);
+    EXPECT_EQ(session().eval("set " + kept + "rot"), kept_text);
+
+    // The canvas holds the whole picture at the final angles: a full update
+    // draws it again exactly so.
+    const std::string full = "line/blue 19800 line/grey 7 rectangle/red 8";
+    EXPECT_EQ(session().eval("gui_hook_items"), full);
+    const std::string after = picture();
+    EXPECT_NE(after, before);
+    session().eval("apply");
+    settle();
+    EXPECT_EQ(picture(), after);
+  }
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, WhileARedrawIsAwaitedTheHandSendsNoMoreLines) {
+  // The engine stopped: no redraw begins, however long the hand moves.
+  const pid_t engine = session().engine_pid();
+  ASSERT_EQ(kill(engine, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{engine};
+
+  const Rect canvas = where(".canvas");
+  const int x0 = canvas.x + 40, y0 = canvas.center_y();
+  const std::size_t first_line = session().upstream().size();
+  std::vector<std::string> drag{"mousemove", std::to_string(x0),
+                                std::to_string(y0), "mousedown", "1"};
+  for (int step = 1; step <= 30; ++step) {
+    drag.insert(drag.end(), {"mousemove", std::to_string(x0 + 5 * step),
+                             std::to_string(y0), "sleep", "0.02"});
+  }
+  act(drag);
+  // The first step's line, and at most one more once the wait for its
+  // redraw has run out.
+  EXPECT_GE(sent_since(first_line).size(), 1u);
+  EXPECT_LE(sent_since(first_line).size(), 2u);
+  // A line that is never answered does not hold the queue for ever.
+  EXPECT_TRUE(
+      e2e::wait_until([&] { return sent_since(first_line).size() >= 2; }, 20s));
+
+  act({"mouseup", "1"});
+  ASSERT_EQ(kill(engine, SIGCONT), 0);
+  settle_drag();
+  const Lines sent = sent_since(first_line);
+  EXPECT_LE(sent.size(), 4u);
+  const std::string yrot = session().eval("set yrot");
+  EXPECT_NEAR(std::stod(yrot), 0.196 - std::numbers::pi * 150 / canvas.width,
+              1e-6);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "y" + yrot);
+  EXPECT_EQ(session().eval("llength [.canvas find withtag view_pending]"), "0");
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, ShiftDragMovesTheDomainUnderThePointer) {
+  const Rect canvas = where(".canvas");
+  const int x0 = canvas.center_x() - 40, y0 = canvas.center_y();
+  const int dx = 60, dy = 30;
+  const std::size_t first_line = session().upstream().size();
+  std::vector<std::string> drag{"mousemove",
+                                std::to_string(x0),
+                                std::to_string(y0),
+                                "keydown",
+                                "shift",
+                                "mousedown",
+                                "1"};
+  for (int step = 1; step <= 10; ++step) {
+    drag.insert(drag.end(),
+                {"mousemove", std::to_string(x0 + dx * step / 10),
+                 std::to_string(y0 + dy * step / 10), "sleep", "0.02"});
+  }
+  drag.insert(drag.end(), {"mouseup", "1", "keyup", "shift"});
+  act(drag);
+  settle_drag();
+
+  // Only "D" groups went out, the last with the domain as it now stands.
+  const Lines sent = sent_since(first_line);
+  ASSERT_GE(sent.size(), 4u);
+  ASSERT_EQ(sent.size() % 4, 0u);
+  for (std::size_t i = 0; i < sent.size(); i += 4) {
+    EXPECT_EQ(sent[i].front(), 'D') << sent[i];
+  }
+  const Lines last(sent.end() - 4, sent.end());
+  EXPECT_EQ(last,
+            (Lines{"D" + session().eval("set minx"), session().eval("set maxx"),
+                   session().eval("set miny"), session().eval("set maxy")}));
+  EXPECT_EQ(session().eval("list $xrot $yrot $zrot"), "0.392 0.196 0.196");
+
+  // The domain kept its size and moved by the step whose projection, at the
+  // start view and zoom 30, is the pointer's step on the screen.
+  EXPECT_NEAR(number("$maxx - $minx"), 6.28, 1e-5);
+  EXPECT_NEAR(number("$maxy - $miny"), 6.28, 1e-5);
+  const double sx = number("$minx + 3.14"), sy = number("$miny + 3.14");
+  const double a = 0.392, b = 0.196, g = 0.196;
+  const double along = sx * std::cos(g) + sy * std::sin(g);
+  const double u = std::cos(b) * along;
+  const double v = std::sin(a) * std::sin(b) * along +
+                   std::cos(a) * (sy * std::cos(g) - sx * std::sin(g));
+  EXPECT_NEAR(30 * u, dx, 0.01);
+  EXPECT_NEAR(-30 * v, dy, 0.01);
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, DragFromASettingThatIsNoFiniteNumberDoesNothing) {
+  const char* settings[] = {"set xrot abc", "set ZOOM NaN", "set miny -inf"};
+  const Rect canvas = where(".canvas");
+  const std::string x0 = std::to_string(canvas.center_x());
+  const std::string y0 = std::to_string(canvas.center_y());
+  const std::string x1 = std::to_string(canvas.center_x() + 50);
+  const std::string y1 = std::to_string(canvas.center_y() + 30);
+  for (const char* setting : settings) {
+    SCOPED_TRACE(setting);
+    session().eval(setting);
+    const std::string state =
+        session().eval("list $xrot $yrot $ZOOM $minx $maxx $miny $maxy");
+    const std::size_t first_line = session().upstream().size();
+    for (const char* shift : {"ctrl", "shift"}) {
+      act({"mousemove", x0, y0, "keydown", shift, "mousedown", "1", "mousemove",
+           x1, y1, "mouseup", "1", "keyup", shift});
+    }
+    settle_drag();
+    EXPECT_EQ(sent_since(first_line), Lines{});
+    EXPECT_EQ(session().eval("list $xrot $yrot $ZOOM $minx $maxx $miny $maxy"),
+              state);
+    session().eval("set xrot 0.392; set ZOOM 30.0; set miny -3.14");
+  }
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, WheelZoomsByTheStep) {
+  auto width = [&] {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::sscanf(session().eval(".canvas bbox all").c_str(), "%d %d %d %d", &x1,
+                &y1, &x2, &y2);
+    return x2 - x1;
+  };
+  const int before = width();
+  point_at(".canvas");
+  const std::size_t first_line = session().upstream().size();
+  act({"click", "--repeat", "3", "--delay", "30", "4", "click", "5"});
+  EXPECT_EQ(session().wait_for("set ZOOM", "34.0"), "34.0");
+  settle_drag();
+  // Zoom lines only, in the order of the clicks; a quick one may be merged
+  // into the next, and the last one always goes.
+  const Lines sent = sent_since(first_line);
+  const Lines each_click = {"Z32.0", "Z34.0", "Z36.0", "Z34.0"};
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), "Z34.0");
+  auto next = each_click.begin();
+  for (const std::string& line : sent) {
+    next = std::find(next, each_click.end(), line);
+    ASSERT_NE(next, each_click.end()) << line << " out of order";
+    ++next;
+  }
+  EXPECT_NEAR(static_cast<double>(width()) / before, 34.0 / 30.0, 0.05);
+
+  // The wheel event of other platforms; X11 gives buttons 4 and 5.
+  const std::size_t wheel_line = session().upstream().size();
+  session().eval("event generate .canvas <MouseWheel> -delta -120");
+  EXPECT_EQ(sent_since(wheel_line), Lines{"Z32.0"});
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, KeysActAsTheirButtons) {
+  struct Row {
+    const char* key;     // as xdotool names it
+    const char* window;  // where the pointer is: the canvas or the panel
+    const char* button;  // the control that sends the same
+  };
+  const char* main = ".canvas";
+  const char* panel = ".controls.axislabel";
+  const Row rows[] = {
+      {"Up", main, ".controls.frame1.framex.x1"},
+      {"Left", panel, ".controls.frame1.framey.y2"},
+      {"Next", main, ".controls.frame1.framez.z2"},
+      {"plus", panel, ".controls.frame2.framezoom.zoom1"},
+      {"KP_Subtract", main, ".controls.frame2.framezoom.zoom2"},
+      {"bracketright", main, ".controls.frame2.frameres.res1"},
+      {"bracketleft", panel, ".controls.frame2.frameres.res2"},
+      {"shift+Down", main, ".controls.frame2.frameexag.exag2"},
+      {"ctrl+Right", panel, ".controls.shift.shift1.7"},
+      {"ctrl+Down", main, ".controls.shift.shift1.0"},
+      {"Home", panel, ".controls.frame1.framet.topo"},
+      {"t", main, ".controls.frame1.framet.topo"},
+      {"r", main, ".controls.action.update"},
+      {"F5", panel, ".controls.action.update"},
+  };
+  const std::string state =
+      "set xrot 0.392; set yrot 0.196; set zrot 0.196; set ZOOM 30.0; "
+      "set RES 3; set EXAG 3.0; set minx -3.14; set maxx 3.14; "
+      "set miny -3.14; set maxy 3.14";
+  session().eval(".about.ok invoke");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.key) + " over " + row.window);
+    session().eval(state);
+    point_at(row.window);
+    const std::size_t first_line = session().upstream().size();
+    act({"key", row.key});
+    settle_sent(first_line);
+    const Lines by_key = sent_since(first_line);
+    const std::string after_key = session().eval(
+        "list $xrot $yrot $zrot "
+        "$ZOOM $RES $EXAG $minx $maxx "
+        "$miny $maxy");
+    session().eval(state);
+    const std::size_t button_line = session().upstream().size();
+    session().eval(std::string(row.button) + " invoke");
+    EXPECT_FALSE(by_key.empty());
+    EXPECT_EQ(by_key, sent_since(button_line));
+    EXPECT_EQ(session().eval("list $xrot $yrot $zrot $ZOOM $RES $EXAG $minx "
+                             "$maxx $miny $maxy"),
+              after_key);
+    settle();
+  }
+
+  // Typed into an entry of a dialog, the same keys are text.
+  session().eval("function");
+  ASSERT_EQ(session().wait_for("winfo ismapped .param", "1"), "1");
+  point_at(".param.frame1.function.entry");
+  act({"click", "1", "key", "End"});
+  const std::size_t typing = session().upstream().size();
+  act({"type", "rt"});
+  act({"key", "Up", "key", "bracketright"});
+  EXPECT_EQ(session().wait_for(".param.frame1.function.entry get", "xy+srt]"),
+            "xy+srt]");
+  EXPECT_EQ(sent_since(typing), Lines{});
+  session().eval("destroy .param; set f xy+s");
+
+  // F1 opens the help, Control+S the save dialog, whose name is saved.
+  point_at(main);
+  act({"key", "F1"});
+  EXPECT_EQ(session().wait_for("winfo ismapped .help", "1"), "1");
+  session().eval("destroy .help");
+  point_at(main);
+  act({"key", "ctrl+s"});
+  ASSERT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "1"), "1");
+  const auto saved = std::filesystem::temp_directory_path() /
+                     ("vistrel-key-save-" + gui::shell_name(GetParam()) +
+                      std::to_string(getpid()) + ".svg");
+  point_at(".__tk_filedialog");
+  act({"type", saved.string()});
+  act({"key", "Return"});
+  EXPECT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "0"), "0");
+  EXPECT_TRUE(
+      e2e::wait_until([&] { return std::filesystem::exists(saved); }, 10s));
+  std::filesystem::remove(saved);
+
+  // Control+Q quits as File, Quit does.
+  point_at(main);
+  act({"key", "ctrl+q"});
+  const auto status = session().wait_engine_exit(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(session().upstream().back(), "q");
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, ResizeSendsTheFullUpdateOnceTheSizeSettles) {
+  const e2e::CommandResult found =
+      e2e::run_command({"xdotool", "search", "--name", "^Vistrel-3D$"}, env_);
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(window.empty()) << "no main window";
+  const std::size_t first_line = session().upstream().size();
+  // Two sizes in a row, as a hand dragging the border gives them.
+  act({"windowsize", window, "450", "350", "windowsize", window, "500", "400"});
+  EXPECT_EQ(session().wait_for("winfo width .canvas", "500"), "500");
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        const Lines sent = sent_since(first_line);
+        return !sent.empty() && sent.back() == "500x400+0+0";
+      },
+      10s));
+  settle();
+  const Lines sent = sent_since(first_line);
+  EXPECT_EQ(sent.size(), 15u) << "one full update";
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "450x350+0+0"), 0);
+
+  // The default surface is symmetric about the origin, which the engine puts
+  // at the canvas centre: the mesh is centred in the new canvas.
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const std::string mesh = session().eval(
+      "set blue {}; foreach item [.canvas find all] {if {[.canvas itemcget "
+      "$item -fill] eq {blue}} {lappend blue $item}}; .canvas bbox {*}$blue");
+  ASSERT_EQ(std::sscanf(mesh.c_str(), "%d %d %d %d", &x1, &y1, &x2, &y2), 4);
+  EXPECT_NEAR((x1 + x2) / 2.0, 250, 3) << mesh;
+  EXPECT_NEAR((y1 + y2) / 2.0, 200, 3) << mesh;
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
+  struct Row {
+    const char* main_at;
+    bool right;  // right of the main window, else left of it
+  };
+  const Row rows[] = {{"+0+0", true}, {"+700+0", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.main_at);
+    session().eval(
+        std::string("catch {destroy .about .controls}; wm geometry ") + ". " +
+        row.main_at + "; update");
+    session().eval("controls; update");
+    ASSERT_EQ(session().wait_for("winfo ismapped .controls", "1"), "1");
+    const Rect main = where(".");
+    const Rect panel = where(".controls");
+    if (row.right) {
+      EXPECT_GE(panel.x, main.x + main.width);
+    } else {
+      EXPECT_LE(panel.x + panel.width, main.x);
+    }
+    EXPECT_LE(panel.x + panel.width, 1024);
+    EXPECT_GE(panel.x, 0);
+    EXPECT_EQ(panel.y, main.y);
+  }
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+// Reads a whole file.
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
+  const x_display::TempDir dir("save");
+  // A hidden helper item, as the drag leaves while it waits, is no part of
+  // the picture.
+  session().eval(
+      ".canvas create line 0 0 50 50 -state hidden -tags view_pending");
+  const std::size_t first_line = session().upstream().size();
+  auto query = [&](const std::vector<std::string>& argv) {
+    const e2e::CommandResult result = e2e::run_command(argv, env_);
+    EXPECT_TRUE(result.finished && result.status == 0)
+        << argv.front() << ": " << result.err;
+    return result.out;
+  };
+
+  // SVG: an XML document with the background, and one element for each
+  // segment and each marker, in its colour and at its coordinates.
+  const auto svg = dir.path() / "picture.svg";
+  session().eval("save_picture " + svg.string());
+  auto xpath = [&](const std::string& expression) {
+    std::string value = query({"xmllint", "--xpath", expression, svg.string()});
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  };
+  EXPECT_EQ(xpath("count(/*[local-name()='svg']/*)"), "196");
+  EXPECT_EQ(xpath("count(//*[local-name()='line'][@stroke='#0000ff'])"), "180");
+  EXPECT_EQ(xpath("count(//*[local-name()='line'])"), "187");
+  EXPECT_EQ(xpath("count(//*[local-name()='path'][@fill='#ff0000'])"), "8");
+  EXPECT_EQ(xpath("string(//*[local-name()='rect']/@fill)"), "#000000");
+  const std::string first_item = session().eval(
+      "lindex [lmap item [.canvas find all] {if {[.canvas type $item] ne "
+      "{line}} continue; .canvas coords $item}] 0");
+  EXPECT_EQ(xpath("string(//*[local-name()='line'][1]/@x1)") + " " +
+                xpath("string(//*[local-name()='line'][1]/@y1)") + " " +
+                xpath("string(//*[local-name()='line'][1]/@x2)") + " " +
+                xpath("string(//*[local-name()='line'][1]/@y2)"),
+            first_item);
+
+  // PostScript, encapsulated or not: Ghostscript reads it and finds a
+  // picture in it.
+  for (const char* name : {"picture.eps", "picture.ps"}) {
+    SCOPED_TRACE(name);
+    const auto file = dir.path() / name;
+    session().eval("save_picture " + file.string());
+    const e2e::CommandResult result =
+        e2e::run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                          "-sDEVICE=bbox", file.string()},
+                         env_);
+    EXPECT_TRUE(result.finished && result.status == 0) << result.err;
+    EXPECT_NE(result.err.find("%%BoundingBox"), std::string::npos)
+        << result.err;
+  }
+
+  // PNG: the canvas's pixels, as a screenshot of it shows them.
+  const auto png = dir.path() / "picture.png";
+  session().eval("save_picture " + png.string());
+  const Image saved = e2e::read_picture(png, env_);
+  const Rect canvas = where(".canvas");
+  EXPECT_EQ(saved.width, canvas.width);
+  EXPECT_EQ(saved.height, canvas.height);
+  EXPECT_TRUE(saved == e2e::screenshot(env_).crop(canvas))
+      << "the PNG differs from the screen";
+
+  // Saving again replaces the file whole.
+  session().eval("save_picture " + svg.string());
+  EXPECT_EQ(contents(svg).substr(0, 5), "<?xml");
+
+  std::set<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    files.insert(entry.path());
+  }
+  EXPECT_EQ(files, (std::set<std::filesystem::path>{
+                       svg, png, dir.path() / "picture.eps",
+                       dir.path() / "picture.ps"}));
+  EXPECT_EQ(sent_since(first_line), Lines{});
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
+  const x_display::TempDir dir("bad-save");
+  std::filesystem::create_directory(dir.path() / "folder.svg");
+  struct Row {
+    std::filesystem::path path;
+    const char* why;  // what the message says
+  };
+  const Row rows[] = {
+      {dir.path() / "picture.bmp", ".svg, .png, .eps or .ps"},
+      {dir.path() / "picture", ".svg, .png, .eps or .ps"},
+      {dir.path() / "no" / "such" / "folder" / "picture.svg",
+       "no such file or directory"},
+      {dir.path() / "no" / "such" / "folder" / "picture.png",
+       "no such file or directory"},
+      {dir.path() / "folder.svg", "folder"},
+  };
+  const std::string before = picture();
+  const std::size_t first_line = session().upstream().size();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.string());
+    session().eval("save_picture {" + row.path.string() + "}");
+    ASSERT_EQ(session().eval("winfo exists .error0"), "1");
+    const std::string message = session().eval(".error0.message cget -text");
+    EXPECT_NE(message.find(row.path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(row.why), std::string::npos) << message;
+    session().eval(".error0.ok invoke");
+  }
+  // Nothing else: no file, no line for the engine, the same picture.
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir.path())) {
+    files.push_back(entry.path());
+  }
+  EXPECT_EQ(files,
+            std::vector<std::filesystem::path>{dir.path() / "folder.svg"});
+  EXPECT_EQ(sent_since(first_line), Lines{});
+  EXPECT_EQ(picture(), before);
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+}  // namespace
