@@ -49,8 +49,9 @@ void set_center(EngineState& state, const Geometry& geometry) {
   }
 }
 
-// The thirteen lines of a new function, its domain, looks and view. The GUI
-// script's `apply` writes them; the two orders must agree line for line.
+// The thirteen lines of a new function, its domain, looks and view, as
+// `apply` in src/gui/widgets.tcl writes them; the two orders must agree
+// line for line.
 bool read_function_group(LineReader& lines, EngineState& state) {
   read_word(lines.after_letter(), state.function_text);
   // "l", "m", "n" and "o" only mark the lines; the values follow them.
@@ -72,8 +73,9 @@ bool read_function_group(LineReader& lines, EngineState& state) {
   return true;
 }
 
-// The four lines of a point file request. A name too long to hold is not
-// stored; its pass shows the opening error instead of reading a file.
+// The four lines of a point file request, as `apply` in src/gui/widgets.tcl
+// writes them. A name too long to hold is not stored; its pass shows the
+// opening error instead of reading a file.
 bool read_file_group(LineReader& lines, EngineState& state, PassFlags& flags) {
   flags.load_points = true;
   if (read_name(lines.after_letter(), state.data_file) == NameRead::too_long) {

@@ -459,6 +459,9 @@ proc function {} {
     pack .param.axis -pady 2m
 }
 
+# The full update: three groups in a row. The engine reads the "F" and "f"
+# groups line by line in this order (read_file_group and read_function_group
+# in src/core/upstream.cpp); the two must agree line for line.
 proc apply {} {
     global f COLOR BACKGROUND RES POINT_COLOR LINE_COLOR AXIS minx maxx miny maxy ZOOM EXAG data_file xrot yrot zrot
     set data_file [string trim $data_file]
