@@ -1,4 +1,4 @@
-// The Tcl/Tk script of the interface, embedded from widgets.tcl at build time.
+// The Tcl/Tk script of the interface, embedded from src/gui/*.tcl at build time.
 #pragma once
 
 #include <string_view>

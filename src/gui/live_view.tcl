@@ -1,0 +1,348 @@
+# The live view: the picture turns and moves under the mouse, the wheel
+# zooms, keys act as the control panel's buttons, the picture is re-centred
+# after a resize, and it can be saved. Every line for the engine is one that
+# a button sends too.
+namespace eval view {
+    # The kinds of line (below, in send) still to go out, oldest first; each
+    # carries its setting's value as it is when the line goes.
+    variable pending {}
+    # 1 from sending a line until its redraw has arrived.
+    variable waiting 0
+    # 1 once the mouse button is up: what is pending goes out together, as
+    # soon as the redraw before it has begun.
+    variable hurry 0
+    variable sent_at 0
+    # After this many milliseconds without a sign of its redraw, a line is
+    # taken as lost, so the queue never stalls.
+    variable patience 3000
+    # The drag in progress: its mode and start point, and the settings that
+    # it started from; empty while no button is down.
+    variable drag {}
+    # The canvas size that the last full update carried, and the timer that
+    # waits for a resize to settle.
+    variable size ""
+    variable resize_timer ""
+}
+
+# The line of one kind, with the value that its setting holds now: what the
+# matching button of the control panel sends.
+proc view::send {kind} {
+    global xrot yrot zrot ZOOM RES EXAG
+    switch -- $kind {
+        x {puts x$xrot}
+        y {puts y$yrot}
+        z {puts z$zrot}
+        t {puts t}
+        Z {puts Z$ZOOM}
+        R {puts R$RES}
+        E {puts E$EXAG}
+        D {
+            domainshift
+            return
+        }
+    }
+    flush stdout
+}
+
+# Asks for the line of a kind to go out. It goes at once unless a redraw is
+# awaited; then it waits, merged with an earlier wish of its kind, so that a
+# hand or a held key never puts more than one redraw in flight. "t" zeroes
+# the angles, so it takes the place of their pending lines.
+proc view::want {kind} {
+    variable pending
+    if {$kind eq "t"} {
+        set pending [lsearch -all -inline -not -regexp $pending {^[xyz]$}]
+    }
+    if {$kind ni $pending} {
+        lappend pending $kind
+    }
+    pump
+}
+
+proc view::pump {} {
+    variable pending
+    variable waiting
+    variable hurry
+    variable sent_at
+    if {![llength $pending]} {
+        set hurry 0
+        return
+    }
+    if {$waiting} {
+        return
+    }
+    # One line a redraw while the hand moves, so the angles take turns.
+    if {$hurry} {
+        set kinds $pending
+        set pending {}
+        set hurry 0
+    } else {
+        set pending [lassign $pending kinds]
+    }
+    foreach kind $kinds {
+        send $kind
+    }
+    # Every pass of the engine begins with ".canvas delete all", which takes
+    # this hidden item away: while it is there, the redraw has not begun.
+    .canvas create line 0 0 0 0 -state hidden -tags view_pending
+    set waiting 1
+    set sent_at [clock milliseconds]
+    after 15 view::watch
+}
+
+proc view::watch {} {
+    variable waiting
+    variable sent_at
+    variable patience
+    variable hurry
+    if {![winfo exists .canvas]} {
+        return
+    }
+    if {[llength [.canvas find withtag view_pending]]
+            && [clock milliseconds] - $sent_at < $patience} {
+        after 15 view::watch
+        return
+    }
+    .canvas delete view_pending
+    if {$hurry} {
+        set waiting 0
+        pump
+    } else {
+        # The shell is idle once the rest of the redraw has arrived and has
+        # been painted; only then does the next line go.
+        after idle view::ready
+    }
+}
+
+proc view::ready {} {
+    variable waiting
+    set waiting 0
+    pump
+}
+
+# A key or the wheel: update is the matching button's own text, run at
+# global level; then the line of that kind goes out ("-": update does it).
+proc view::key {window kind update} {
+    # What is typed into an entry is text, not a command.
+    if {[winfo class $window] in {Entry Spinbox Text TEntry}} {
+        return
+    }
+    uplevel #0 $update
+    if {$kind ne "-"} {
+        want $kind
+    }
+}
+
+# The keys of a toplevel (its binding tag, which its widgets share).
+proc view::bind_keys {tag} {
+    foreach {keys kind update} {
+        {<Up>}            x {set xrot [expr $xrot + $IR]}
+        {<Down>}          x {set xrot [expr $xrot - $IR]}
+        {<Left>}          y {set yrot [expr $yrot - $IR]}
+        {<Right>}         y {set yrot [expr $yrot + $IR]}
+        {<Prior>}         z {set zrot [expr $zrot + $IR]}
+        {<Next>}          z {set zrot [expr $zrot - $IR]}
+        {<plus> <equal> <KP_Add>} Z {set ZOOM [expr $ZOOM +$IZ]}
+        {<minus> <KP_Subtract>}   Z {set ZOOM [expr $ZOOM -$IZ]}
+        {<bracketright>}  R {incr RES $IRES}
+        {<bracketleft>}   R {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES}}
+        {<Shift-Up>}      E {set EXAG [expr $EXAG +$IE]}
+        {<Shift-Down>}    E {set EXAG [expr $EXAG -$IE]}
+        {<Control-Right>} D {set minx [expr $minx + $I];set maxx [expr $maxx + $I]}
+        {<Control-Left>}  D {set minx [expr $minx - $I];set maxx [expr $maxx - $I]}
+        {<Control-Up>}    D {set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
+        {<Control-Down>}  D {set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
+        {<Home> <Key-t>}  t {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot}
+        {<Key-r> <F5>}    - apply
+        {<Control-s>}     - view::save_dialog
+        {<Control-q>}     - {puts q;flush stdout;destroy .}
+        {<F1>}            - view::open_help
+    } {
+        foreach key $keys {
+            bind $tag $key [list view::key %W $kind $update]
+        }
+    }
+}
+
+# The help text belongs to the control panel, which opens with it.
+proc view::open_help {} {
+    if {![llength [info commands ::help]]} {
+        controls
+    }
+    help
+}
+
+proc view::round6 {value} {
+    return [expr {round($value * 1e6) / 1e6}]
+}
+
+# Button 1 on the canvas: "turn" or, with Shift, "shift" the domain. A drag
+# works from the settings at its start, so nothing drifts while it lasts.
+proc view::press {mode x y} {
+    global xrot yrot zrot ZOOM minx maxx miny maxy
+    variable drag
+    set drag {}
+    set start [dict create mode $mode x $x y $y]
+    foreach name {xrot yrot zrot ZOOM minx maxx miny maxy} {
+        # A setting typed as text that is no finite number makes the drag do
+        # nothing.
+        set value [set $name]
+        if {![string is double -strict $value]
+                || [catch {expr {abs($value) < 1e300}} finite] || !$finite} {
+            return
+        }
+        dict set start $name $value
+    }
+    set drag $start
+}
+
+proc view::motion {x y} {
+    variable drag
+    if {![dict size $drag]} {
+        return
+    }
+    set dx [expr {$x - [dict get $drag x]}]
+    set dy [expr {$y - [dict get $drag y]}]
+    if {[dict get $drag mode] eq "turn"} {
+        turn_by $dx $dy
+    } else {
+        shift_by $dx $dy
+    }
+}
+
+proc view::release {} {
+    variable drag
+    variable hurry
+    if {![dict size $drag]} {
+        return
+    }
+    set drag {}
+    set hurry 1
+    pump
+}
+
+# The picture turns with the hand: the last rotation the engine applies is
+# about the x angle, the screen's level axis, so a vertical drag turns about
+# it exactly; a horizontal drag turns the y angle, about the axis that the
+# screen shows upright. A drag across the canvas is half a turn.
+proc view::turn_by {dx dy} {
+    global xrot yrot
+    variable drag
+    set pi [expr {acos(-1)}]
+    # An angle that the drag has not moved keeps its text as it was.
+    set x [dict get $drag xrot]
+    if {$dy != 0} {
+        set x [round6 [expr {$x - $pi * $dy / max(1, [winfo height .canvas])}]]
+    }
+    set y [dict get $drag yrot]
+    if {$dx != 0} {
+        set y [round6 [expr {$y - $pi * $dx / max(1, [winfo width .canvas])}]]
+    }
+    if {$x ne $xrot} {
+        set xrot $x
+        want x
+    }
+    if {$y ne $yrot} {
+        set yrot $y
+        want y
+    }
+}
+
+# The domain moves so that the surface follows the pointer: the step in the
+# x-y plane whose projection (the engine's rotation, times the zoom) is the
+# pointer's step on the screen.
+proc view::shift_by {dx dy} {
+    global minx maxx miny maxy
+    variable drag
+    set ca [expr {cos([dict get $drag xrot])}]
+    set sa [expr {sin([dict get $drag xrot])}]
+    set cb [expr {cos([dict get $drag yrot])}]
+    set sb [expr {sin([dict get $drag yrot])}]
+    set cg [expr {cos([dict get $drag zrot])}]
+    set sg [expr {sin([dict get $drag zrot])}]
+    set zoom [dict get $drag ZOOM]
+    # Screen (u, v) of a plane step (sx, sy): u = a*sx + b*sy, v = c*sx + d*sy.
+    set a [expr {$cg * $cb}]
+    set b [expr {$sg * $cb}]
+    set c [expr {$cg * $sb * $sa - $sg * $ca}]
+    set d [expr {$sg * $sb * $sa + $cg * $ca}]
+    set det [expr {$a * $d - $b * $c}]
+    # Seen edge on, or at zoom 0, the plane has no step to follow the hand.
+    if {abs($det * $zoom) < 1e-9} {
+        return
+    }
+    set u [expr {$dx / $zoom}]
+    set v [expr {-$dy / $zoom}]
+    set sx [expr {($d * $u - $b * $v) / $det}]
+    set sy [expr {($a * $v - $c * $u) / $det}]
+    set moved 0
+    foreach {name step} [list minx $sx maxx $sx miny $sy maxy $sy] {
+        set value [dict get $drag $name]
+        if {$step != 0} {
+            set value [round6 [expr {$value + $step}]]
+        }
+        if {$value ne [set $name]} {
+            set $name $value
+            set moved 1
+        }
+    }
+    if {$moved} {
+        want D
+    }
+}
+
+# A resize sends the full update, as "refresh" does, once the size has
+# stayed the same for a moment; the first size is the one that the
+# start-up update carries.
+proc view::resized {} {
+    variable size
+    variable resize_timer
+    if {$size eq ""} {
+        set size [winfo width .canvas]x[winfo height .canvas]
+        return
+    }
+    after cancel $resize_timer
+    set resize_timer [after 300 view::recentre]
+}
+
+proc view::recentre {} {
+    variable size
+    set now [winfo width .canvas]x[winfo height .canvas]
+    if {$now ne $size} {
+        set size $now
+        apply
+    }
+}
+
+# Puts a new toplevel beside the main window, right of it or else left of
+# it, where the screen has room; otherwise where it would open anyway.
+proc view::place_beside {top} {
+    set gap 8
+    wm withdraw $top
+    update idletasks
+    set width [winfo reqwidth $top]
+    set right [expr {[winfo rootx .] + [winfo width .] + $gap}]
+    set left [expr {[winfo rootx .] - $gap - $width}]
+    if {$right + $width <= [winfo screenwidth $top]} {
+        wm geometry $top +$right+[winfo rooty .]
+    } elseif {$left >= 0} {
+        wm geometry $top +$left+[winfo rooty .]
+    }
+    wm deiconify $top
+}
+
+bind .canvas <ButtonPress-1> {view::press turn %x %y}
+bind .canvas <Shift-ButtonPress-1> {view::press shift %x %y}
+bind .canvas <B1-Motion> {view::motion %x %y}
+bind .canvas <ButtonRelease-1> view::release
+bind .canvas <Button-4> {view::key %W Z {set ZOOM [expr $ZOOM +$IZ]}}
+bind .canvas <Button-5> {view::key %W Z {set ZOOM [expr $ZOOM -$IZ]}}
+bind .canvas <MouseWheel> {
+    if {%D > 0} {
+        view::key %W Z {set ZOOM [expr $ZOOM +$IZ]}
+    } elseif {%D < 0} {
+        view::key %W Z {set ZOOM [expr $ZOOM -$IZ]}
+    }
+}
+bind .canvas <Configure> view::resized
+view::bind_keys .
