@@ -54,9 +54,10 @@ bool wait_readable(int fd, Clock::time_point deadline) {
 
 // The program that runs as the shell, named as the engine would name it.
 std::string shell_program(Shell shell) {
-  // The fast shell's launcher runs wish too.
-  find_program("wish", "tk");
-  if (shell == Shell::wish) return "wish";
+  if (shell == Shell::wish) {
+    find_program("wish", "tk");
+    return "wish";
+  }
   const auto fast =
       std::filesystem::path(VISTREL_BINARY).parent_path() / "vistrel3d-wish";
   if (access(fast.c_str(), X_OK) != 0) {

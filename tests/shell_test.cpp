@@ -1,30 +1,21 @@
 // The native default shell as a program: run on a private X server and fed
 // over real pipes, as the engine feeds it, it must behave as the plain shell
 // does reading a pipe, apart from ending at the end of its input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "shell_process.h"
 #include "x_display.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,125 +26,11 @@ using Clock = std::chrono::steady_clock;
 const fs::path build_dir = fs::path(VISTREL_BINARY).parent_path();
 const fs::path native_shell = build_dir / "vistrel3d-wish";
 
-using x_display::Descriptor;
-using x_display::Pipe;
-using x_display::Process;
+using shell_process::Ending;
+using shell_process::environment_with_display;
+using shell_process::Shell;
 using x_display::TempDir;
 using x_display::XServer;
-
-// The environment with DISPLAY set to display.
-std::vector<std::string> environment_with_display(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    if (std::string_view(*var).starts_with("DISPLAY=")) continue;
-    env.emplace_back(*var);
-  }
-  env.push_back("DISPLAY=" + display);
-  return env;
-}
-
-// What a shell printed, and how it ended.
-struct Ending {
-  std::string out;
-  std::string err;
-  std::optional<int> status;  // empty: still running after the time allowed
-};
-
-// A shell run with its standard input, output and error on pipes.
-class Shell {
- public:
-  // With errors_readable false the shell's standard error is a pipe whose
-  // reading end is closed at once: nothing written there arrives.
-  Shell(const fs::path& program, const std::vector<std::string>& env,
-        bool errors_readable = true) {
-    Pipe in;
-    Pipe out;
-    Pipe err;
-    process_ = Process({program.string()}, env,
-                       {{0, in.read_end.get()},
-                        {1, out.write_end.get()},
-                        {2, err.write_end.get()}});
-    to_ = std::move(in.write_end);
-    from_out_ = std::move(out.read_end);
-    from_err_ = std::move(err.read_end);
-    if (!errors_readable) from_err_.reset();
-    fcntl(to_.get(), F_SETFL, O_NONBLOCK);
-  }
-
-  // Writes text whole, reading the shell's outputs meanwhile so that
-  // neither side can block the other.
-  bool send(std::string_view text) {
-    const auto deadline = Clock::now() + 60s;
-    while (!text.empty() && Clock::now() < deadline) {
-      pump(to_.get(), 100);
-      ssize_t put = write(to_.get(), text.data(), text.size());
-      if (put > 0) {
-        text.remove_prefix(static_cast<size_t>(put));
-      } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
-        return false;
-      }
-    }
-    return text.empty();
-  }
-
-  // Reads until standard output holds at least `size` characters; returns
-  // what has been read so far.
-  const std::string& read_output(size_t size,
-                                 std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (out_.size() < size && Clock::now() < deadline && pump(-1, 100)) {
-    }
-    return out_;
-  }
-
-  // Closes the shell's input (unless told to keep it open), reads both
-  // outputs to their end and waits for the shell to exit by itself.
-  Ending finish(std::chrono::milliseconds timeout = 10s,
-                bool close_input = true) {
-    if (close_input) to_.reset();
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline && pump(-1, 100)) {
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - Clock::now());
-    const auto status = process_.wait_exit(std::max(left, 0ms));
-    if (!status) return {out_, err_, std::nullopt};
-    return {out_, err_,
-            WIFEXITED(*status) ? WEXITSTATUS(*status) : -WTERMSIG(*status)};
-  }
-
- private:
-  // Waits up to wait_ms for output (or for `writable` to take input) and
-  // stores what came. False once both outputs have ended.
-  bool pump(int writable, int wait_ms) {
-    std::array<pollfd, 3> fds{{{from_out_.get(), POLLIN, 0},
-                               {from_err_.get(), POLLIN, 0},
-                               {writable, POLLOUT, 0}}};
-    if (from_out_.get() < 0 && from_err_.get() < 0) return false;
-    if (poll(fds.data(), fds.size(), wait_ms) <= 0) return true;
-    drain(fds[0], from_out_, out_);
-    drain(fds[1], from_err_, err_);
-    return true;
-  }
-
-  static void drain(const pollfd& ready, Descriptor& from, std::string& into) {
-    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
-    std::array<char, 65536> chunk{};
-    ssize_t got = read(from.get(), chunk.data(), chunk.size());
-    if (got > 0) {
-      into.append(chunk.data(), static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      from.reset();
-    }
-  }
-
-  Process process_;
-  Descriptor to_;
-  Descriptor from_out_;
-  Descriptor from_err_;
-  std::string out_;
-  std::string err_;
-};
 
 class ShellTest : public testing::Test {
  protected:
@@ -168,9 +45,8 @@ class ShellTest : public testing::Test {
     auto env = environment_with_display(x_.display());
     for (const std::string& setting : extra_env) {
       const std::string name = setting.substr(0, setting.find('=') + 1);
-      std::erase_if(env, [&](const std::string& var) {
-        return var.starts_with(name);
-      });
+      std::erase_if(
+          env, [&](const std::string& var) { return var.starts_with(name); });
       env.push_back(setting);
     }
     return Shell(native_shell, env, errors_readable);
