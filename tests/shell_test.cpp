@@ -404,4 +404,21 @@ TEST_F(ShellTest, PrintsWhatTheStockShellPrints) {
   }
 }
 
+TEST_F(ShellTest, SaysSoAndEndsWhenTkCannotStart) {
+  std::vector<std::string> env;
+  for (const std::string& var : environment_with_display("")) {
+    if (!var.starts_with("DISPLAY=")) env.push_back(var);
+  }
+  Shell stock("wish", env);
+  ASSERT_TRUE(stock.send("puts hi\n"));
+  const Ending expected = stock.finish();
+  Shell native(native_shell, env);
+  ASSERT_TRUE(native.send("puts hi\n"));
+  const Ending end = native.finish();
+  EXPECT_EQ(end.out, "");
+  EXPECT_NE(end.err, "");
+  EXPECT_EQ(end.err, expected.err);
+  EXPECT_EQ(end.status, 1);
+}
+
 }  // namespace
