@@ -89,11 +89,19 @@ void InputReader::translate(std::size_t from) {
 }
 
 bool InputReader::take_lines(std::string& lines) {
+  // Only what came since the last look can hold a newline.
+  const void* first = std::memchr(buffer_.data() + unsearched_, '\n',
+                                  buffer_.size() - unsearched_);
+  unsearched_ = buffer_.size();
+  if (first == nullptr) return false;
   const std::size_t last = buffer_.rfind('\n');
-  if (last == std::string::npos) return false;
   lines.append(buffer_, 0, last + 1);
   buffer_.erase(0, last + 1);
+  unsearched_ = buffer_.size();
   return true;
 }
 
-std::string InputReader::take_rest() { return std::exchange(buffer_, {}); }
+std::string InputReader::take_rest() {
+  unsearched_ = 0;
+  return std::exchange(buffer_, {});
+}

@@ -39,4 +39,7 @@ class InputReader {
   // next piece belongs to it.
   bool after_return_ = false;
   std::string buffer_;
+  // Where the buffer has not been searched for a newline yet, so that a very
+  // long line is not searched again with every piece.
+  std::size_t unsearched_ = 0;
 };

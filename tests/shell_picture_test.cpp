@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process_fixture.h"
@@ -34,6 +35,16 @@ const fs::path native_shell =
 // on the 300 x 300 canvas; never a pixel missing or of another colour.
 constexpr int max_joint_pixels = 45;  // 0.05 % of the canvas
 
+// Polls done until it holds, for up to 10 s.
+template <typename Done>
+bool wait_until(Done done) {
+  for (int poll = 0; poll < 500; ++poll) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
 // What the engine writes for the command lines sent: everything after its
 // GUI script, from the first canvas clear on.
 std::string engine_passes(const std::string& send) {
@@ -42,6 +53,9 @@ std::string engine_passes(const std::string& send) {
       run_engine({"WISH=" TESTS_DIR "/standin_shell.sh",
                   "STANDIN_DIR=" + dir.path, "STANDIN_SEND=" + send});
   EXPECT_TRUE(result.exited && result.status == 0) << result.standard_error;
+  // The stand-in's copy of its input is whole once it has said so.
+  EXPECT_TRUE(wait_until([&] { return fs::exists(dir.file("done")); }))
+      << "the stand-in shell did not finish";
   const std::string received = read_file(dir.file("received"));
   const std::size_t first = received.find("\n.canvas delete all\n");
   EXPECT_NE(first, std::string::npos) << "no pass drawn";
