@@ -50,9 +50,10 @@ bool InputReader::read_once(std::size_t want) {
   do {
     got = read(fd_, buffer_.data() + old_size, want);
   } while (got < 0 && errno == EINTR);
+  const int error = got < 0 ? errno : 0;
   buffer_.resize(old_size +
                  static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  if (error == EAGAIN || error == EWOULDBLOCK) return false;
   if (got <= 0) {
     ended_ = true;
     return false;
