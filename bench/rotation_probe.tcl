@@ -1,20 +1,32 @@
-# Fed to the shell ahead of the engine's GUI script: once the interface is up,
-# it sets the resolution to 100, then presses "x+" several times, timing each
-# from the rotation line to the last item of its redraw on the canvas. The
-# times, in ms, go to the file named by ROTATION_PROBE_OUT; then it quits.
+# Fed to the shell ahead of the engine's GUI script: once the interface is
+# up, it sets the resolution to 100, then presses "x+" several times, timing
+# each from the rotation line to the picture drawn (the last item made and
+# "update idletasks" done). Then, in the same shell, it times a `source` of
+# the commands of the last redraw as the engine wrote them, taken from the
+# copy of the engine's output in the file named by ROTATION_PROBE_LOG. The
+# two lists of times, in ms, go to the file named by ROTATION_PROBE_OUT, one
+# line each; then it quits.
 
 namespace eval rotation_probe {
-    variable items 19815 ;# 19,800 mesh segments, 8 axis markers, 7 axis lines
+    # The axes, which the engine draws last: marker, line, marker, ... marker.
+    variable axes [lrepeat 7 rectangle line]
+    lappend axes rectangle
     variable left 7
     variable times {}
     variable start 0
 }
 
-# Polls until the canvas holds a whole redraw begun after the mark was set.
+# Polls until the canvas holds a whole redraw begun after the mark was set:
+# the mark is gone and the last items made are the whole axes. Items are made
+# in the order written, whether one by one or joined, so nothing is missing
+# then.
 proc rotation_probe::wait_drawn {then} {
-    variable items
+    variable axes
+    set all [.canvas find all]
     if {[llength [.canvas find withtag probe_mark]] == 0
-            && [llength [.canvas find all]] == $items} {
+            && [lmap item [lrange $all end-14 end] {.canvas type $item}]
+               eq $axes} {
+        update idletasks
         uplevel #0 $then
     } else {
         after 1 [list rotation_probe::wait_drawn $then]
@@ -55,8 +67,35 @@ proc rotation_probe::done {} {
         after 20 rotation_probe::press
         return
     }
+    after 20 rotation_probe::time_source
+}
+
+# The last redraw's commands, from its canvas clear to the end of the log.
+proc rotation_probe::last_pass {} {
+    set in [open $::env(ROTATION_PROBE_LOG) r]
+    set text [read $in]
+    close $in
+    set clear [string last "\n.canvas delete all\n" $text]
+    return [string range $text [expr {$clear + 1}] end]
+}
+
+proc rotation_probe::time_source {} {
+    variable times
+    set file $::env(ROTATION_PROBE_LOG).pass
+    set out [open $file w]
+    puts -nonewline $out [last_pass]
+    close $out
+    set sourced {}
+    for {set i 0} {$i < 7} {incr i} {
+        update
+        set begin [clock microseconds]
+        uplevel #0 [list source $file]
+        update idletasks
+        lappend sourced [expr {([clock microseconds] - $begin) / 1000.0}]
+    }
     set out [open $::env(ROTATION_PROBE_OUT) w]
-    puts $out [join $times \n]
+    puts $out $times
+    puts $out $sourced
     close $out
     puts q
     flush stdout

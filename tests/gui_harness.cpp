@@ -54,9 +54,10 @@ bool wait_readable(int fd, Clock::time_point deadline) {
 
 // The program that runs as the shell, named as the engine would name it.
 std::string shell_program(Shell shell) {
-  // The fast shell's launcher runs wish too.
-  find_program("wish", "tk");
-  if (shell == Shell::wish) return "wish";
+  if (shell == Shell::wish) {
+    find_program("wish", "tk");
+    return "wish";
+  }
   const auto fast =
       std::filesystem::path(VISTREL_BINARY).parent_path() / "vistrel3d-wish";
   if (access(fast.c_str(), X_OK) != 0) {
@@ -119,8 +120,7 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
         << "; } <&3 3<&- >" << sh_quoted(fifo.string()) << " &\n"
         << "GUI_HOOK_DIR=" << sh_quoted(dir.string()) << " exec "
         << sh_quoted(shell_program(shell)) << " <" << sh_quoted(fifo.string())
-        << " 3<&- 2>" << sh_quoted((dir / "shell-stderr.log").string())
-        << "\n";
+        << " 3<&- 2>" << sh_quoted((dir / "shell-stderr.log").string()) << "\n";
   }
   std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
 
@@ -175,8 +175,10 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
     const auto down = downstream();
     if (std::find(down.begin(), down.end(), "apply") != down.end()) break;
     if (engine_.wait_exit(0ms) || Clock::now() >= deadline) {
-      throw std::runtime_error("the engine did not write the GUI script; "
-                               "errors:\n" + standard_error());
+      throw std::runtime_error(
+          "the engine did not write the GUI script; "
+          "errors:\n" +
+          standard_error());
     }
     std::this_thread::sleep_for(20ms);
   }

@@ -28,8 +28,8 @@ struct QueryResult {
   std::string text;
 };
 
-// The two shells that users get: the stock wish, and the fast one that ships
-// beside the engine.
+// The two shells that users get: the stock wish, and the fast native one
+// that ships beside the engine.
 enum class Shell { wish, fast };
 std::string shell_name(Shell shell);
 

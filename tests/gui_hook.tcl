@@ -63,11 +63,18 @@ proc ::gui_hook::answer {channel} {
     }
 }
 
-# For the tests: "TYPE/FILL COUNT" pairs of the canvas items, sorted.
+# For the tests: "TYPE/FILL COUNT" pairs of what the canvas shows, sorted.
+# A line counts once per segment, so the count is the same whether a shell
+# makes one item per segment or joins segments into longer lines.
 proc gui_hook_items {} {
     set counts {}
     foreach item [.canvas find all] {
-        dict incr counts [.canvas type $item]/[.canvas itemcget $item -fill]
+        set type [.canvas type $item]
+        set pieces 1
+        if {$type eq "line"} {
+            set pieces [expr {[llength [.canvas coords $item]] / 2 - 1}]
+        }
+        dict incr counts $type/[.canvas itemcget $item -fill] $pieces
     }
     return [lsort -stride 2 $counts]
 }

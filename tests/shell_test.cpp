@@ -1,26 +1,21 @@
-// The default windowing shell, run through its launcher on a private X
-// server and fed over real pipes, as the engine feeds it.
-#include <fcntl.h>
+// The native default shell as a program: run on a private X server and fed
+// over real pipes, as the engine feeds it, it must behave as the plain shell
+// does reading a pipe, apart from ending at the end of its input.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "shell_process.h"
 #include "x_display.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,133 +24,37 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const fs::path build_dir = fs::path(VISTREL_BINARY).parent_path();
-const fs::path launcher = build_dir / "vistrel3d-wish";
+const fs::path native_shell = build_dir / "vistrel3d-wish";
 
-using x_display::Descriptor;
-using x_display::Pipe;
-using x_display::Process;
+using shell_process::Ending;
+using shell_process::environment_with_display;
+using shell_process::Shell;
 using x_display::TempDir;
 using x_display::XServer;
-
-// The environment with DISPLAY set to display.
-std::vector<std::string> environment_with_display(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    if (std::string_view(*var).starts_with("DISPLAY=")) continue;
-    env.emplace_back(*var);
-  }
-  env.push_back("DISPLAY=" + display);
-  return env;
-}
-
-// What a shell printed, and how it ended.
-struct Ending {
-  std::string out;
-  std::string err;
-  std::optional<int> status;  // empty: still running after the time allowed
-};
-
-// A shell run with its standard input, output and error on pipes.
-class Shell {
- public:
-  Shell(const fs::path& program, const std::string& display) {
-    Pipe in;
-    Pipe out;
-    Pipe err;
-    process_ = Process({program.string()}, environment_with_display(display),
-                       {{0, in.read_end.get()},
-                        {1, out.write_end.get()},
-                        {2, err.write_end.get()}});
-    to_ = std::move(in.write_end);
-    from_out_ = std::move(out.read_end);
-    from_err_ = std::move(err.read_end);
-    fcntl(to_.get(), F_SETFL, O_NONBLOCK);
-  }
-
-  // Writes text whole, reading the shell's outputs meanwhile so that
-  // neither side can block the other.
-  bool send(std::string_view text) {
-    const auto deadline = Clock::now() + 60s;
-    while (!text.empty() && Clock::now() < deadline) {
-      pump(to_.get(), 100);
-      ssize_t put = write(to_.get(), text.data(), text.size());
-      if (put > 0) {
-        text.remove_prefix(static_cast<size_t>(put));
-      } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
-        return false;
-      }
-    }
-    return text.empty();
-  }
-
-  // Reads until standard output holds at least `size` characters; returns
-  // what has been read so far.
-  const std::string& read_output(size_t size,
-                                 std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (out_.size() < size && Clock::now() < deadline && pump(-1, 100)) {
-    }
-    return out_;
-  }
-
-  // Closes the shell's input, reads both outputs to their end and waits for
-  // the shell to exit by itself.
-  Ending finish(std::chrono::milliseconds timeout = 10s) {
-    to_.reset();
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline && pump(-1, 100)) {
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - Clock::now());
-    const auto status = process_.wait_exit(std::max(left, 0ms));
-    if (!status) return {out_, err_, std::nullopt};
-    return {out_, err_,
-            WIFEXITED(*status) ? WEXITSTATUS(*status) : -WTERMSIG(*status)};
-  }
-
- private:
-  // Waits up to wait_ms for output (or for `writable` to take input) and
-  // stores what came. False once both outputs have ended.
-  bool pump(int writable, int wait_ms) {
-    std::array<pollfd, 3> fds{{{from_out_.get(), POLLIN, 0},
-                               {from_err_.get(), POLLIN, 0},
-                               {writable, POLLOUT, 0}}};
-    if (from_out_.get() < 0 && from_err_.get() < 0) return false;
-    if (poll(fds.data(), fds.size(), wait_ms) <= 0) return true;
-    drain(fds[0], from_out_, out_);
-    drain(fds[1], from_err_, err_);
-    return true;
-  }
-
-  static void drain(const pollfd& ready, Descriptor& from, std::string& into) {
-    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
-    std::array<char, 65536> chunk{};
-    ssize_t got = read(from.get(), chunk.data(), chunk.size());
-    if (got > 0) {
-      into.append(chunk.data(), static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      from.reset();
-    }
-  }
-
-  Process process_;
-  Descriptor to_;
-  Descriptor from_out_;
-  Descriptor from_err_;
-  std::string out_;
-  std::string err_;
-};
 
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override {
     // A shell that dies must fail a test, not kill it while we write.
     signal(SIGPIPE, SIG_IGN);
-    ASSERT_TRUE(fs::exists(launcher)) << launcher << " was not built";
+    ASSERT_TRUE(fs::exists(native_shell)) << native_shell << " was not built";
   }
 
-  Shell start(const fs::path& program = launcher) {
-    return Shell(program, x_.display());
+  Shell start(const std::vector<std::string>& extra_env = {},
+              bool errors_readable = true) {
+    auto env = environment_with_display(x_.display());
+    for (const std::string& setting : extra_env) {
+      const std::string name = setting.substr(0, setting.find('=') + 1);
+      std::erase_if(
+          env, [&](const std::string& var) { return var.starts_with(name); });
+      env.push_back(setting);
+    }
+    return Shell(native_shell, env, errors_readable);
+  }
+
+  // The stock shell, which stays after the end of its input unless told.
+  Shell start_stock() {
+    return Shell("wish", environment_with_display(x_.display()));
   }
 
   XServer x_;
@@ -364,60 +263,162 @@ TEST_F(ShellTest, DrawsEveryItemOfABigRedraw) {
   }
 }
 
-struct LayoutCase {
-  const char* name;
-  const char* launcher;  // where the launcher is copied, in a fresh tree
-  const char* script;    // where shell.tcl is copied; empty: nowhere
-  const char* run_as;    // what is run: the launcher or a link to it
-};
-
-// The launcher finds the script beside itself (build tree) or in the data
-// folder (installed tree), also when started through a link.
-TEST_F(ShellTest, LauncherFindsTheScriptInBothLayouts) {
-  const LayoutCase cases[] = {
-      {"build tree", "build/vistrel3d-wish", "build/shell.tcl",
-       "build/vistrel3d-wish"},
-      {"installed", "bin/vistrel3d-wish", "share/vistrel3d/shell.tcl",
-       "bin/vistrel3d-wish"},
-      {"link to the installed one", "bin/vistrel3d-wish",
-       "share/vistrel3d/shell.tcl", "elsewhere/vistrel3d-wish"},
+TEST_F(ShellTest, SourcesTheWishrcFirst) {
+  struct RcCase {
+    const char* rc;  // nullptr: no file
+    std::string out;
+    std::string err;
+  };
+  const RcCase cases[] = {
+      {nullptr, "0\n", ""},
+      {"set from_rc 1\n", "1\n", ""},
+      // A failing rc file is reported; the shell still reads its input.
+      {"set from_rc 1\nerror rcfail\nset from_rc 2\n", "1\n", "rcfail\n"},
   };
   for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    TempDir tree("shell");
-    ASSERT_FALSE(tree.path().empty());
-    const fs::path copy = tree.path() / row.launcher;
-    const fs::path script = tree.path() / row.script;
-    const fs::path run_as = tree.path() / row.run_as;
-    fs::create_directories(copy.parent_path());
-    fs::create_directories(script.parent_path());
-    fs::copy_file(launcher, copy);
-    fs::copy_file(build_dir / "shell.tcl", script);
-    if (run_as != copy) {
-      fs::create_directories(run_as.parent_path());
-      fs::create_symlink(fs::relative(copy, run_as.parent_path()), run_as);
+    SCOPED_TRACE(row.rc != nullptr ? row.rc : "no rc file");
+    TempDir home("shell-home");
+    if (row.rc != nullptr) {
+      std::ofstream(home.path() / ".wishrc") << row.rc;
     }
-    Shell shell = start(run_as);
-    ASSERT_TRUE(shell.send("puts $argv0\n"));
-    // A plain shell would stay after the end of its input.
-    const Ending end = shell.finish(5s);
-    EXPECT_EQ(end.out, run_as.string() + "\n");
-    EXPECT_EQ(end.err, "");
+    Shell shell = start({"HOME=" + home.path().string()});
+    ASSERT_TRUE(
+        shell.send("puts [expr {[info exists from_rc] ? $from_rc : 0}]\n"));
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, row.out);
+    EXPECT_EQ(end.err, row.err);
     EXPECT_EQ(end.status, 0);
   }
 }
 
-TEST_F(ShellTest, LauncherWithoutTheScriptSaysSo) {
-  TempDir tree("shell");
-  ASSERT_FALSE(tree.path().empty());
-  const fs::path copy = tree.path() / "bin" / "vistrel3d-wish";
-  fs::create_directories(copy.parent_path());
-  fs::copy_file(launcher, copy);
-  Shell shell = start(copy);
-  const Ending end = shell.finish(5s);
+TEST_F(ShellTest, GoesOnWhenStandardErrorCannotBeWritten) {
+  Shell shell = start({}, false);
+  ASSERT_TRUE(
+      shell.send("error one\nputs a\nnosuch\nputs b\n"
+                 "canvas .canvas\n.canvas create line 0.000000 "
+                 "0.000000 1.000000 1.000000 -fill nosuchcolour\n"
+                 "puts c\n"));
+  const Ending end = shell.finish();
+  EXPECT_EQ(end.out, "a\nb\nc\n");
+  EXPECT_EQ(end.status, 0);
+}
+
+TEST_F(ShellTest, EndsWhenAnEventDestroysTheMainWindow) {
+  Shell shell = start();
+  ASSERT_TRUE(shell.send("after 100 {destroy .}\nputs waiting\n"));
+  // The input stays open; the shell goes by itself.
+  const Ending end = shell.finish(5s, false);
+  EXPECT_EQ(end.out, "waiting\n");
+  EXPECT_EQ(end.status, 0);
+}
+
+// A surface mesh as the engine writes it: n rows of each grid, their
+// segments interleaved, 2 n (n - 1) line items in one colour.
+std::string mesh(int n, const std::string& colour) {
+  std::string text;
+  char line[160];
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j + 1 < n; ++j) {
+      for (const bool along_x : {true, false}) {
+        const double a = 10 + 20 * j, b = 10 + 20 * (j + 1), c = 15 + 20 * i;
+        std::snprintf(line, sizeof line,
+                      ".canvas create line %lf %lf %lf %lf -fill %s\n",
+                      along_x ? a : c, along_x ? c : a, along_x ? b : c,
+                      along_x ? c : b, colour.c_str());
+        text += line;
+      }
+    }
+  }
+  return text;
+}
+
+struct FastPathCase {
+  const char* name;
+  std::string input;  // sent in one piece after the canvas is made
+  std::string out;
+  int errors;  // lines on standard error
+};
+
+// What only the native shell does: a mesh becomes one item per row, and the
+// items of a picture that a later clear removes are never made.
+TEST_F(ShellTest, JoinsMeshRowsAndSkipsPicturesClearedUnseen) {
+  const std::string count = "puts [llength [.canvas find all]]\n";
+  const FastPathCase cases[] = {
+      {"a mesh at resolution 10",
+       ".canvas delete all\n" + mesh(10, "blue") + count +
+           "puts [llength [.canvas coords 1]]\n",
+       "20\n20\n", 0},
+      {"two pictures: the first is never made",
+       ".canvas delete all\n" + mesh(10, "blue") + count +
+           ".canvas delete all\n" + mesh(10, "red") + count,
+       "0\n20\n", 0},
+      {"each segment of an unknown colour is reported",
+       ".canvas delete all\n" + mesh(10, "nosuchcolour") + count, "0\n", 180},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Shell shell = start();
+    ASSERT_TRUE(shell.send("canvas .canvas\nputs ready\nflush stdout\n"));
+    ASSERT_EQ(shell.read_output(6, 10s), "ready\n");
+    ASSERT_TRUE(shell.send(row.input));
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, "ready\n" + row.out);
+    EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), row.errors)
+        << end.err.substr(0, 200);
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+// Item lines that the native shell must leave to Tcl, or that meet a
+// ".canvas" that is not the canvas: both shells print the same.
+TEST_F(ShellTest, PrintsWhatTheStockShellPrints) {
+  const std::string item =
+      ".canvas create line 1.000000 2.000000 3.000000 4.000000 -fill ";
+  const std::string inputs[] = {
+      item + "blue\n",
+      "proc .canvas {args} {puts $args}\n" + item + "blue\n" + item +
+          "\\{x\\}\n",
+      "frame .canvas\n" + item + "blue\nputs [winfo class .canvas]\n",
+      "canvas .canvas\n" + item + "nosuch\n" + item + "bl\\$ue\n" + item +
+          "\\[red\\]\nputs [llength [.canvas find all]]\n",
+      "canvas .canvas\n" + item +
+          "blue; puts [.canvas coords 1]\n.canvas create line "
+          "12345678901.500000 2.000000 3.000000 4.000000 -fill blue\n"
+          "puts [.canvas coords 2]\n",
+      "canvas .canvas\n.canvas create rectangle 1.000000 2.000000 3.000000 "
+      "4.000000 -fill red\nputs [.canvas itemcget 1 -fill]\n"
+      "destroy .canvas\n" +
+          item + "blue\n",
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input);
+    Shell stock = start_stock();
+    ASSERT_TRUE(stock.send(input + "exit\n"));
+    const Ending expected = stock.finish();
+    Shell native = start();
+    ASSERT_TRUE(native.send(input));
+    const Ending end = native.finish();
+    EXPECT_EQ(end.out, expected.out);
+    EXPECT_EQ(end.err, expected.err);
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+TEST_F(ShellTest, SaysSoAndEndsWhenTkCannotStart) {
+  std::vector<std::string> env;
+  for (const std::string& var : environment_with_display("")) {
+    if (!var.starts_with("DISPLAY=")) env.push_back(var);
+  }
+  Shell stock("wish", env);
+  ASSERT_TRUE(stock.send("puts hi\n"));
+  const Ending expected = stock.finish();
+  Shell native(native_shell, env);
+  ASSERT_TRUE(native.send("puts hi\n"));
+  const Ending end = native.finish();
   EXPECT_EQ(end.out, "");
-  EXPECT_NE(end.err.find("shell.tcl not found"), std::string::npos) << end.err;
-  EXPECT_EQ(end.status, 255);
+  EXPECT_NE(end.err, "");
+  EXPECT_EQ(end.err, expected.err);
+  EXPECT_EQ(end.status, 1);
 }
 
 }  // namespace

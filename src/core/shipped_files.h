@@ -6,7 +6,8 @@
 
 using PathBuffer = std::array<char, PATH_MAX>;
 
-// The fast shell launcher beside the engine's binary; false when absent.
+// The default shell, vistrel3d-wish, beside the engine's binary; false when
+// absent.
 bool find_default_shell(PathBuffer& path);
 
 // The shipped cube.data, in the build tree's data/ or the installed share
