@@ -14,8 +14,8 @@
 
 #include "command_loop.h"
 #include "engine_state.h"
-#include "file_stream.h"
 #include "escaping.h"
+#include "file_stream.h"
 
 namespace {
 

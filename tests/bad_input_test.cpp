@@ -55,10 +55,14 @@ TEST(BadInput, ResolutionsOutsideTheGrid) {
     const char* line;
     std::size_t mesh_items;
   };
-  const Row rows[] = {{"R0\n", 0},           {"R-5\n", 0},
-                      {"R1\n", 0},           {"R2\n", 4},
-                      {"R101\n", 19800},     {"R100000\n", 19800},
-                      {"R0x7fffffff\n", 19800}, {"R-0x80000000\n", 0}};
+  const Row rows[] = {{"R0\n", 0},
+                      {"R-5\n", 0},
+                      {"R1\n", 0},
+                      {"R2\n", 4},
+                      {"R101\n", 19800},
+                      {"R100000\n", 19800},
+                      {"R0x7fffffff\n", 19800},
+                      {"R-0x80000000\n", 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     LoopRun loop;
@@ -83,10 +87,10 @@ TEST(BadInput, NonFiniteValuesLeaveOutOnlyWhatCannotBeDrawn) {
       {"D1\n1\n-3\n3\n", 195, 195},
       {"Z1e308\n", 0, 195},
       {"E1e308\n", 0, 195},
-      {"fxl\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n",
-       195, 195},
-      {"f1nq\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n",
-       15, 15},
+      {"fxl\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n", 195,
+       195},
+      {"f1nq\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n", 15,
+       15},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lines);
@@ -102,10 +106,12 @@ TEST(BadInput, NonFiniteValuesLeaveOutOnlyWhatCannotBeDrawn) {
 
 TEST(BadInput, FunctionOfOperatorsOnly) {
   LoopRun loop;
-  const std::string ops = "+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq"
-                          "+-*/^scelnaq+-*/^scelnaq+-*/^";
+  const std::string ops =
+      "+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq"
+      "+-*/^scelnaq+-*/^scelnaq+-*/^";
   ASSERT_EQ(ops.size(), 77u);
-  loop.run(startup_update + "f" + ops + "\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30"
+  loop.run(startup_update + "f" + ops +
+           "\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30"
            "\n0\n0\n0\n300x300+0+0\n");
   EXPECT_STREQ(loop.state->function_text.data(), ops.c_str());
   EXPECT_TRUE(std::isnan(loop.state->x_lines[3][4].z));
@@ -132,12 +138,19 @@ TEST(BadInput, GarbageGeometryBeforeAnyKeepsTheStartCentre) {
 TEST(BadInput, NulBytesAndOverlongLines) {
   LoopRun loop;
   std::string input = startup_update;
-  input += std::string("x\0" "5\n", 4);
+  input += std::string(
+      "x\0"
+      "5\n",
+      4);
   input += std::string(500, 'R') + "\n";
   input += std::string("\0\0\0\n", 4);
   // A marked line of a group is read from its second byte, whatever the
   // first one is.
-  input += "fxy+s\n" + std::string("\0" "0.5\n", 5) +
+  input += "fxy+s\n" +
+           std::string(
+               "\0"
+               "0.5\n",
+               5) +
            "m1\nn-1\no1\ncblue\n10\n1\n30\nnone\nnone\nnone\n300x300+0+0\n";
   loop.run(input);
   EXPECT_EQ(loop.status, 0);
@@ -175,7 +188,11 @@ TEST_F(PointFiles, RefusedFilesSayWhy) {
     std::string name, content, message_tail;
   };
   const Row rows[] = {
-      {"binary", std::string("\x7f" "ELF\0\1\2\n", 8), " line 1.\""},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\0\1\2\n",
+                   8),
+       " line 1.\""},
       {"long", std::string(10000, '1'), " line 1.\""},
       {"many", lines(1001, "1 2 3\n"), ": more than 1000 points.\""},
       {"huge", lines(100000, "1 2 3\n"), ": more than 1000 points.\""},
@@ -184,8 +201,8 @@ TEST_F(PointFiles, RefusedFilesSayWhy) {
     SCOPED_TRACE(row.name);
     const std::string path = write(row.name, row.content);
     const std::string error = load(path);
-    EXPECT_EQ(error, "Error \"Error reading \\\"" + path + "\\\"" +
-                         row.message_tail);
+    EXPECT_EQ(error,
+              "Error \"Error reading \\\"" + path + "\\\"" + row.message_tail);
   }
   EXPECT_EQ(load(dir.path), "Error \"Error opening \\\"" + dir.path + "\\\"\"");
   EXPECT_EQ(loop.state->point_count, 0);

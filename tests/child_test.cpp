@@ -37,8 +37,9 @@ std::size_t count(const std::string& text, const std::string& piece) {
 
 TEST(Child, ScriptArrivesFirstThenOneClearPerPass) {
   ScratchDir dir;
-  const EngineResult result = run_engine(
-      {"WISH=" + standin, "STANDIN_DIR=" + dir.path, "STANDIN_SEND=x1\\nb\\nq\\nx2\\n"});
+  const EngineResult result =
+      run_engine({"WISH=" + standin, "STANDIN_DIR=" + dir.path,
+                  "STANDIN_SEND=x1\\nb\\nq\\nx2\\n"});
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
@@ -58,9 +59,9 @@ TEST(Child, ShellGetsOnlyItsOwnNameAndIsFoundAlongPath) {
   mkdir(bin.c_str(), 0700);
   ASSERT_EQ(symlink(standin.c_str(), (bin + "/standin-shell").c_str()), 0);
   const std::string path = bin + ":" + std::getenv("PATH");
-  const EngineResult result = run_engine({"WISH=standin-shell", "PATH=" + path,
-                                          "STANDIN_DIR=" + dir.path,
-                                          "STANDIN_SEND=q\\n"});
+  const EngineResult result =
+      run_engine({"WISH=standin-shell", "PATH=" + path,
+                  "STANDIN_DIR=" + dir.path, "STANDIN_SEND=q\\n"});
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
@@ -71,8 +72,8 @@ TEST(Child, ShellGetsOnlyItsOwnNameAndIsFoundAlongPath) {
 TEST(Child, ShellWithASlashIsRunAsThatPath) {
   ScratchDir dir;
   const EngineResult result =
-      run_engine({"WISH=" + standin, "PATH=/nonexistent", "STANDIN_DIR=" + dir.path,
-                  "STANDIN_SEND=q\\n"});
+      run_engine({"WISH=" + standin, "PATH=/nonexistent",
+                  "STANDIN_DIR=" + dir.path, "STANDIN_SEND=q\\n"});
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
@@ -84,8 +85,8 @@ TEST(Child, MissingShellIsReportedAndTheEngineEnds) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     const EngineResult result = run_engine({std::string("WISH=") + name});
-    ASSERT_TRUE(result.exited) << "the engine hung or was killed by signal "
-                               << result.signal;
+    ASSERT_TRUE(result.exited)
+        << "the engine hung or was killed by signal " << result.signal;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.standard_error,
               std::string(name) + ": No such file or directory\n");

@@ -55,9 +55,11 @@ TEST(CommandLoop, SingleLineCommandsSetTheirField) {
 }
 
 TEST(CommandLoop, ResolutionReadsHexAndOctal) {
-  const std::pair<const char*, int> rows[] = {
-      {"R010\n", 8}, {"R0x1A\n", 26}, {"R0x10\n", 16}, {"R12abc\n", 12},
-      {"R\n", 10}};
+  const std::pair<const char*, int> rows[] = {{"R010\n", 8},
+                                              {"R0x1A\n", 26},
+                                              {"R0x10\n", 16},
+                                              {"R12abc\n", 12},
+                                              {"R\n", 10}};
   for (const auto& [input, expected] : rows) {
     SCOPED_TRACE(input);
     LoopRun loop;
@@ -155,8 +157,7 @@ TEST(CommandLoop, EmptyAndBlankLinesEachRunAPass) {
 TEST(CommandLoop, LongLineIsOneProtocolLine) {
   LoopRun loop;
   // However long, a line begins one pass; its tail is no command of its own.
-  loop.run("x" + std::string(5000, ' ') + "2" + std::string(100, 'a') +
-           "x3\n");
+  loop.run("x" + std::string(5000, ' ') + "2" + std::string(100, 'a') + "x3\n");
   EXPECT_EQ(loop.passes().size(), 1u);
   EXPECT_EQ(loop.state->xrot, 2.0);
 }

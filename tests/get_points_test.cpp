@@ -66,7 +66,6 @@ std::string repeat_line(const std::string& line, int times) {
   return text;
 }
 
-
 int open_descriptors() {
   int n = 0;
   if (DIR* dir = opendir("/proc/self/fd")) {
@@ -115,13 +114,15 @@ TEST_F(GetPointsTest, ReadsEveryLineAsAPoint) {
       {"empty file", "", {}},
       {"last line without newline", "1 2 3\n4 5 6", {{1, 2, 3}, {4, 5, 6}}},
       // However long, a line is one point.
-      {"long line", "1 2" + std::string(74, ' ') + "3456 7 8\n",
+      {"long line",
+       "1 2" + std::string(74, ' ') + "3456 7 8\n",
        {{1, 2, 3456}}},
       {"long digits and a trailing comment",
        "0." + std::string(300, '5') + " 2 3 # " + std::string(500, 'c') +
            "\n4 5 6\n",
        {{0.5555555555555556, 2, 3}, {4, 5, 6}}},
-      {"line of 79 characters", "1 2 3" + std::string(74, ' ') + "\n",
+      {"line of 79 characters",
+       "1 2 3" + std::string(74, ' ') + "\n",
        {{1, 2, 3}}},
       {"text after a NUL byte is ignored",
        std::string("1 2 3\0 junk\n4 5 6\n", 18),

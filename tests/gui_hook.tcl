@@ -79,6 +79,25 @@ proc gui_hook_items {} {
     return [lsort -stride 2 $counts]
 }
 
+# For the tests: every line segment ("x1 y1 x2 y2") and rectangle of the
+# canvas, one to a line, sorted, so that pictures compare alike whether a
+# shell made one item per segment or joined segments into longer lines.
+proc gui_hook_segments {} {
+    set shapes {}
+    foreach item [.canvas find all] {
+        if {[.canvas itemcget $item -state] eq "hidden"} continue
+        set coords [.canvas coords $item]
+        if {[.canvas type $item] ne "line"} {
+            lappend shapes $coords
+            continue
+        }
+        for {set i 0} {$i + 3 < [llength $coords]} {incr i 2} {
+            lappend shapes [lrange $coords $i [expr {$i + 3}]]
+        }
+    }
+    return [join [lsort $shapes] \n]
+}
+
 # For the tests: the types of the canvas items wholly inside a rectangle.
 proc gui_hook_enclosed {x1 y1 x2 y2} {
     set types {}

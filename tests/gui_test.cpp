@@ -259,9 +259,9 @@ TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
 // a point file and a long function all keep working from there.
 TEST_P(GuiTest, DeepPathsWithBlanksAndLongFunctionsWork) {
   TempDir tree("deep tree");
-  const std::filesystem::path build =
-      tree.path() / (std::string(60, 'p') + " my projects") /
-      (std::string(50, 'v') + " build tree");
+  const std::filesystem::path build = tree.path() /
+                                      (std::string(60, 'p') + " my projects") /
+                                      (std::string(50, 'v') + " build tree");
   std::filesystem::create_directories(build / "data");
   const auto engine = build / "vistrel3d";
   std::filesystem::copy_file(VISTREL_BINARY, engine);
@@ -464,9 +464,8 @@ TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   const std::string at_new_centre =
       session.eval("gui_hook_enclosed 198 198 204 204");
   EXPECT_NE(at_new_centre.find("rectangle rectangle"), std::string::npos);
-  EXPECT_EQ(
-      session.eval("gui_hook_enclosed 148 148 154 154").find("rectangle"),
-      std::string::npos);
+  EXPECT_EQ(session.eval("gui_hook_enclosed 148 148 154 154").find("rectangle"),
+            std::string::npos);
 }
 
 TEST_P(GuiTest, RunsTheShellItIsGiven) {

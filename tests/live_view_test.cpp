@@ -85,10 +85,8 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
   }
 
   // Every item's coordinates, in drawing order.
-  std::string picture() {
-    return session().eval(
-        "join [lmap item [.canvas find all] {.canvas coords $item}] \\n");
-  }
+  // Every segment and marker on the canvas, however the shell grouped them.
+  std::string picture() { return session().eval("gui_hook_segments"); }
 
   // Waits for the engine and the shell to finish; a failure when they don't.
   void settle(std::chrono::milliseconds timeout = slow) {
@@ -535,9 +533,10 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   EXPECT_EQ(xpath("count(//*[local-name()='line'])"), "187");
   EXPECT_EQ(xpath("count(//*[local-name()='path'][@fill='#ff0000'])"), "8");
   EXPECT_EQ(xpath("string(//*[local-name()='rect']/@fill)"), "#000000");
+  // The first segment of the first line item, which may join many.
   const std::string first_item = session().eval(
-      "lindex [lmap item [.canvas find all] {if {[.canvas type $item] ne "
-      "{line}} continue; .canvas coords $item}] 0");
+      "lrange [lindex [lmap item [.canvas find all] {if {[.canvas type $item] "
+      "ne {line}} continue; .canvas coords $item}] 0] 0 3");
   EXPECT_EQ(xpath("string(//*[local-name()='line'][1]/@x1)") + " " +
                 xpath("string(//*[local-name()='line'][1]/@y1)") + " " +
                 xpath("string(//*[local-name()='line'][1]/@x2)") + " " +

@@ -1,4 +1,5 @@
-// Runs the command loop on a text and keeps what it wrote, through real streams.
+// Runs the command loop on a text and keeps what it wrote, through real
+// streams.
 #pragma once
 
 #include <cstdio>
@@ -17,7 +18,8 @@ struct LoopRun {
 
   // Feeds input to the loop as the shell's output would be.
   void run(const std::string& input) {
-    std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    std::FILE* in =
+        fmemopen(const_cast<char*>(input.data()), input.size(), "r");
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);

@@ -47,9 +47,8 @@ inline std::vector<std::string> environment_with(
   for (char** var = environ; *var != nullptr; ++var) env.emplace_back(*var);
   for (const std::string& setting : settings) {
     const std::string name = setting.substr(0, setting.find('=')) + "=";
-    std::erase_if(env, [&](const std::string& var) {
-      return var.starts_with(name);
-    });
+    std::erase_if(
+        env, [&](const std::string& var) { return var.starts_with(name); });
     if (setting.find('=') != std::string::npos) env.push_back(setting);
   }
   return env;
@@ -67,9 +66,9 @@ inline void drain(int fd, std::string& into) {
 // Runs the engine with extra environment settings, its standard input
 // empty, and waits up to timeout for it to end; whatever it started goes
 // with it.
-inline EngineResult run_engine(const std::vector<std::string>& settings,
-                               std::chrono::seconds timeout =
-                                   std::chrono::seconds(20)) {
+inline EngineResult run_engine(
+    const std::vector<std::string>& settings,
+    std::chrono::seconds timeout = std::chrono::seconds(20)) {
   x_display::Pipe errors;
   x_display::Process engine({VISTREL_BINARY}, environment_with(settings),
                             {{STDERR_FILENO, errors.write_end.get()}});

@@ -69,8 +69,8 @@ TEST(Redraw, StartupDrawsFromZerosThenTheSurface) {
   // First x-line segment: (minx, miny) to (minx + dx, miny).
   const double dx = 6.28 / 9;
   const auto from = startup_canvas_point(-3.14, -3.14, 3 * std::sin(-6.28));
-  const auto to = startup_canvas_point(-3.14 + dx, -3.14,
-                                       3 * std::sin(-6.28 + dx));
+  const auto to =
+      startup_canvas_point(-3.14 + dx, -3.14, 3 * std::sin(-6.28 + dx));
   const auto c = coordinates(third[1]);
   EXPECT_NEAR(c[0], from.first, 1e-5);
   EXPECT_NEAR(c[1], from.second, 1e-5);
@@ -91,8 +91,9 @@ TEST(Redraw, WhichCommandsSampleAgain) {
     const char* command;
     bool samples;
   };
-  const Row rows[] = {{"x0.5\n", false}, {"t\n", false}, {"Z40\n", true},
-                      {"R10\n", true},   {"E3\n", true},  {"D-3.14\n3.14\n-3.14\n3.14\n", true},
+  const Row rows[] = {{"x0.5\n", false}, {"t\n", false},
+                      {"Z40\n", true},   {"R10\n", true},
+                      {"E3\n", true},    {"D-3.14\n3.14\n-3.14\n3.14\n", true},
                       {"a\n", false},    {"q\n", false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);

@@ -20,9 +20,9 @@ TEST(ReadNumber, ReadsLikePercentLf) {
     double value;
   };
   const Row rows[] = {
-      {"1e-1", true, 0.1},    {".5", true, 0.5},     {"  -2.25xyz", true, -2.25},
-      {"", false, 0},         {"abc", false, 0},     {"-", false, 0},
-      {"\n", false, 0},       {"3.14\n", true, 3.14}, {"1e999", true, HUGE_VAL},
+      {"1e-1", true, 0.1}, {".5", true, 0.5},      {"  -2.25xyz", true, -2.25},
+      {"", false, 0},      {"abc", false, 0},      {"-", false, 0},
+      {"\n", false, 0},    {"3.14\n", true, 3.14}, {"1e999", true, HUGE_VAL},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -39,9 +39,14 @@ TEST(ReadInteger, ReadsLikePercentI) {
     int value;
   };
   const Row rows[] = {
-      {"010", true, 8},          {"0x1A", true, 26},   {"0X10", true, 16},
-      {"12abc", true, 12},       {" -5", true, -5},    {"abc", false, 0},
-      {"", false, 0},            {"0x7fffffff", true, 2147483647},
+      {"010", true, 8},
+      {"0x1A", true, 26},
+      {"0X10", true, 16},
+      {"12abc", true, 12},
+      {" -5", true, -5},
+      {"abc", false, 0},
+      {"", false, 0},
+      {"0x7fffffff", true, 2147483647},
       {"-0x80000000", true, -2147483647 - 1},
       {"99999999999", true, 2147483647},  // held at the end of the range
       {"-99999999999", true, -2147483647 - 1},
@@ -61,9 +66,9 @@ TEST(ReadWord, ReadsUpToWhiteSpace) {
     const char* word;
   };
   const Row rows[] = {
-      {"blue\n", true, "blue"},       {"  dark green\n", true, "dark"},
-      {"   \n", false, "keep"},       {"", false, "keep"},
-      {"\tx\ry", true, "x"},          {"a\vb", true, "a"},
+      {"blue\n", true, "blue"}, {"  dark green\n", true, "dark"},
+      {"   \n", false, "keep"}, {"", false, "keep"},
+      {"\tx\ry", true, "x"},    {"a\vb", true, "a"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -159,7 +164,10 @@ TEST(LineReader, ReadsEveryLineWholeWhateverItsLength) {
 }
 
 TEST(LineReader, ValueAfterTheLetterStartsAtTheSecondByteEvenAfterNul) {
-  Lines lines(std::string("\0" "0.5\n", 5) + "\n");
+  Lines lines(std::string("\0"
+                          "0.5\n",
+                          5) +
+              "\n");
   ASSERT_TRUE(lines.reader.next());
   double value = 0;
   EXPECT_TRUE(read_number(lines.reader.after_letter(), value));

@@ -53,8 +53,8 @@ TEST(MakeView, BoundsTheResolutionByTheGrids) {
 
 TEST(MakeView, CarriesTheRotationAndTheMapping) {
   const View view = make_view(0.392, 0.196, 0.196, 20, 320, 240, 10);
-  const PlanePoint expected = project(view_rotation(0.392, 0.196, 0.196),
-                                      SamplePoint{1, 2, 3});
+  const PlanePoint expected =
+      project(view_rotation(0.392, 0.196, 0.196), SamplePoint{1, 2, 3});
   const PlanePoint got = project(view.rotation, SamplePoint{1, 2, 3});
   EXPECT_EQ(got.u, expected.u);
   EXPECT_EQ(got.v, expected.v);

@@ -25,7 +25,8 @@ TEST(WidgetsTest, WritesTheScriptWithTheVersionFilledIn) {
   std::free(text);
 
   EXPECT_EQ(script.find(gui_version_marker), std::string::npos);
-  const std::string title = std::string("Vistrel-3D, Version ") + vistrel_version;
+  const std::string title =
+      std::string("Vistrel-3D, Version ") + vistrel_version;
   std::size_t titles = 0;
   for (auto at = script.find(title); at != std::string::npos;
        at = script.find(title, at + 1)) {

@@ -42,8 +42,6 @@ constexpr std::size_t write_buffer_size = 2 << 20;
 // A larger pipe lets such a write go through in fewer turns of the shell.
 constexpr int downstream_pipe_size = 1 << 20;
 
-
-
 }  // namespace
 
 void give_write_buffer(FileStream& stream) {

@@ -5,5 +5,6 @@
 
 #include "engine_state.h"
 
-// Runs passes until the pass of "q" or end of input; returns the exit status, 0.
+// Runs passes until the pass of "q" or end of input; returns the exit status,
+// 0.
 int command_loop(EngineState& state, std::FILE* in, std::FILE* out);

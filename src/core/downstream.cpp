@@ -32,9 +32,9 @@ constexpr std::string_view fill_option = "-fill ";
 
 // Room for the longer prefix, four numbers with their blanks, the option,
 // the colour and the newline.
-constexpr std::size_t max_item_line = rectangle_prefix.size() +
-                                      4 * (max_fixed6_length + 1) +
-                                      fill_option.size() + 2 * longest_colour + 1;
+constexpr std::size_t max_item_line =
+    rectangle_prefix.size() + 4 * (max_fixed6_length + 1) + fill_option.size() +
+    2 * longest_colour + 1;
 
 char* append(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());

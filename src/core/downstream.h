@@ -32,8 +32,8 @@ void write_clear(std::FILE* out);
 
 // ".canvas create line X1 Y1 X2 Y2 -fill COLOUR"; nothing when a coordinate
 // is not finite.
-void write_line_item(std::FILE* out, double x1, double y1, double x2,
-                     double y2, const EscapedColour& colour);
+void write_line_item(std::FILE* out, double x1, double y1, double x2, double y2,
+                     const EscapedColour& colour);
 
 // ".canvas create rectangle X1 Y1 X2 Y2 -fill COLOUR"; nothing when a
 // coordinate is not finite.

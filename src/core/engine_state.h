@@ -45,8 +45,8 @@ struct EngineState {
 
 // What one pass has to do once its command has been applied.
 struct PassFlags {
-  bool resample = false;   // sample the function again, project everything
-  bool reproject = false;  // project the stored samples and points again
+  bool resample = false;     // sample the function again, project everything
+  bool reproject = false;    // project the stored samples and points again
   bool load_points = false;  // read the named point file
   // The named file's name was too long to hold: its message is ready in
   // the state's message buffer, and no file is read.

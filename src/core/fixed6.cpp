@@ -114,7 +114,6 @@ Fixed6 split_fraction(std::uint64_t mantissa, int shift) {
 
 }  // namespace
 
-
 std::size_t format_fixed6(char* out, double x) {
   const auto bits = std::bit_cast<std::uint64_t>(x);
   const int biased_exponent =
@@ -146,4 +145,3 @@ std::size_t format_fixed6(char* out, double x) {
   write_pair(at + 5, parts.millionths % 100);
   return static_cast<std::size_t>(at + 7 - out);
 }
-

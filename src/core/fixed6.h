@@ -11,4 +11,3 @@ inline constexpr std::size_t max_fixed6_length = 1 + 309 + 1 + 6;
 // mode into out, which has room for max_fixed6_length chars; no terminating
 // NUL. Returns the length. A non-finite x writes nothing and returns 0.
 std::size_t format_fixed6(char* out, double x);
-

@@ -17,8 +17,7 @@ void project_surface(EngineState& s, const View& view) {
 }
 
 void project_points(EngineState& s, const View& view) {
-  transform_points(s.points, s.points_projected, view.rotation,
-                   s.point_count);
+  transform_points(s.points, s.points_projected, view.rotation, s.point_count);
 }
 
 void project_axes(EngineState& s, const View& view) {
@@ -29,8 +28,7 @@ void project_axes(EngineState& s, const View& view) {
 // Reads the named point file; on failure the shell shows the message at once.
 bool load_points(EngineState& s, PassFlags flags, std::FILE* out) {
   if (!flags.name_refused &&
-      get_points(s.data_file.data(), s.points, s.point_count, s.message) >=
-          0) {
+      get_points(s.data_file.data(), s.points, s.point_count, s.message) >= 0) {
     return true;
   }
   write_error_window(out, s.message.data());

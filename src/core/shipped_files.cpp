@@ -9,7 +9,8 @@ namespace {
 
 // The folder that holds the running binary, without a trailing slash.
 bool binary_folder(PathBuffer& folder) {
-  const ssize_t length = readlink("/proc/self/exe", folder.data(), folder.size() - 1);
+  const ssize_t length =
+      readlink("/proc/self/exe", folder.data(), folder.size() - 1);
   if (length <= 0) return false;
   folder[static_cast<std::size_t>(length)] = '\0';
   char* slash = std::strrchr(folder.data(), '/');
@@ -21,8 +22,8 @@ bool binary_folder(PathBuffer& folder) {
 // Sets path to folder/relative when that names a readable file.
 bool readable_beside(const PathBuffer& folder, const char* relative,
                      PathBuffer& path, int mode) {
-  const int written = std::snprintf(path.data(), path.size(), "%s/%s",
-                                    folder.data(), relative);
+  const int written =
+      std::snprintf(path.data(), path.size(), "%s/%s", folder.data(), relative);
   return written > 0 && static_cast<std::size_t>(written) < path.size() &&
          access(path.data(), mode) == 0;
 }

@@ -1,8 +1,9 @@
-// Finding the files that ship beside the engine, in the build tree or installed.
+// Finding the files that ship beside the engine, in the build tree or
+// installed.
 #pragma once
 
-#include <climits>
 #include <array>
+#include <climits>
 
 using PathBuffer = std::array<char, PATH_MAX>;
 

@@ -1,4 +1,5 @@
-// The Tcl/Tk script of the interface, embedded from src/gui/*.tcl at build time.
+// The Tcl/Tk script of the interface, embedded from src/gui/*.tcl at build
+// time.
 #pragma once
 
 #include <string_view>

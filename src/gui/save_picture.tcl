@@ -64,19 +64,16 @@ proc view::write_svg {file} {
                         stroke-width=\"$stroke_width\"/>"
                 }
                 line {
+                    # One element per segment, also where a shell joined
+                    # segments into one item.
                     set stroke [svg_colour [.canvas itemcget $item -fill]]
-                    if {[llength $coords] == 4} {
-                        lassign $coords x1 y1 x2 y2
+                    foreach {x1 y1} [lrange $coords 0 1] break
+                    foreach {x2 y2} [lrange $coords 2 end] {
                         puts $out "<line x1=\"$x1\" y1=\"$y1\" x2=\"$x2\"\
                             y2=\"$y2\" stroke=\"$stroke\"\
                             stroke-width=\"$stroke_width\"/>"
-                    } else {
-                        set points {}
-                        foreach {x y} $coords {
-                            lappend points $x,$y
-                        }
-                        puts $out "<polyline points=\"$points\" fill=\"none\"\
-                            stroke=\"$stroke\" stroke-width=\"$stroke_width\"/>"
+                        set x1 $x2
+                        set y1 $y2
                     }
                 }
             }

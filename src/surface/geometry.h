@@ -20,7 +20,8 @@ struct PlanePoint {
   double u = 0, v = 0;
 };
 
-// Element [i][j] is row i, column j; only the first res rows and columns are used.
+// Element [i][j] is row i, column j; only the first res rows and columns are
+// used.
 using SurfaceGrid = std::array<std::array<SamplePoint, grid_side>, grid_side>;
 using ProjectedGrid = std::array<std::array<PlanePoint, grid_side>, grid_side>;
 

@@ -8,8 +8,8 @@
 
 // Projects the first count points; count is limited to both lists' sizes.
 void transform_points(std::span<const SamplePoint> points,
-                      std::span<PlanePoint> projected, double xrot,
-                      double yrot, double zrot, int count);
+                      std::span<PlanePoint> projected, double xrot, double yrot,
+                      double zrot, int count);
 
 // The same under a rotation worked out once for the pass.
 void transform_points(std::span<const SamplePoint> points,
