@@ -1,6 +1,5 @@
 #include "child.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,8 +38,6 @@ struct Pipe {
 // Room for a whole redraw at the largest resolution (about 1.5 MB of items),
 // so that every pass leaves in one write.
 constexpr std::size_t write_buffer_size = 2 << 20;
-// A larger pipe lets such a write go through in fewer turns of the shell.
-constexpr int downstream_pipe_size = 1 << 20;
 
 }  // namespace
 
@@ -76,8 +73,6 @@ pid_t child(const char* shell_name, FileStream& read_stream,
 
   Pipe::close_end(downstream.read_end());
   Pipe::close_end(upstream.write_end());
-  // Best effort: the default size works too, in more turns.
-  fcntl(downstream.write_end(), F_SETPIPE_SZ, downstream_pipe_size);
   read_stream.reset(fdopen(Pipe::release(upstream.read_end()), "r"));
   write_stream.reset(fdopen(Pipe::release(downstream.write_end()), "w"));
   if (!read_stream || !write_stream) fail("fdopen", false);
