@@ -58,12 +58,12 @@ std::string shell_program(Shell shell) {
     find_program("wish", "tk");
     return "wish";
   }
-  const auto fast =
+  const auto native =
       std::filesystem::path(VISTREL_BINARY).parent_path() / "vistrel3d-wish";
-  if (access(fast.c_str(), X_OK) != 0) {
-    throw std::runtime_error(fast.string() + " is missing from the build");
+  if (access(native.c_str(), X_OK) != 0) {
+    throw std::runtime_error(native.string() + " is missing from the build");
   }
-  return fast.string();
+  return native.string();
 }
 
 // A word for sh that stands for text as it is.
@@ -95,7 +95,7 @@ std::vector<std::string> complete_lines(const std::filesystem::path& path) {
 }  // namespace
 
 std::string shell_name(Shell shell) {
-  return shell == Shell::wish ? "wish" : "fast";
+  return shell == Shell::wish ? "wish" : "native";
 }
 
 GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,

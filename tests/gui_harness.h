@@ -28,9 +28,9 @@ struct QueryResult {
   std::string text;
 };
 
-// The two shells that users get: the stock wish, and the fast native one
+// The two shells that users get: the stock wish, and the native one
 // that ships beside the engine.
-enum class Shell { wish, fast };
+enum class Shell { wish, native };
 std::string shell_name(Shell shell);
 
 // The engine on its own X server, with the shell as WISH. The shell reads the

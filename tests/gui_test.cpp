@@ -52,7 +52,7 @@ const Lines initial_update = {"a",      "G",     "fxy+s", "l-3.14", "m3.14",
 class GuiTest : public testing::TestWithParam<gui::Shell> {};
 
 INSTANTIATE_TEST_SUITE_P(Shells, GuiTest,
-                         testing::Values(gui::Shell::wish, gui::Shell::fast),
+                         testing::Values(gui::Shell::wish, gui::Shell::native),
                          [](const testing::TestParamInfo<gui::Shell>& info) {
                            return gui::shell_name(info.param);
                          });

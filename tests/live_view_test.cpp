@@ -115,7 +115,7 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shells, LiveViewTest,
-                         testing::Values(gui::Shell::wish, gui::Shell::fast),
+                         testing::Values(gui::Shell::wish, gui::Shell::native),
                          [](const testing::TestParamInfo<gui::Shell>& info) {
                            return gui::shell_name(info.param);
                          });
