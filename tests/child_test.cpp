@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "engine_state.h"
 #include "gui_script.h"
 #include "process_fixture.h"
+#include "redraw.h"
 
 namespace {
 
@@ -91,6 +95,36 @@ TEST(Child, MissingShellIsReportedAndTheEngineEnds) {
     EXPECT_EQ(result.standard_error,
               std::string(name) + ": No such file or directory\n");
   }
+}
+
+// Counts the writes that reach the descriptor's side of a stream.
+struct WriteCounter {
+  std::size_t writes = 0, bytes = 0;
+  static ssize_t write(void* cookie, const char*, std::size_t size) {
+    auto& self = *static_cast<WriteCounter*>(cookie);
+    ++self.writes;
+    self.bytes += size;
+    return static_cast<ssize_t>(size);
+  }
+};
+
+// Through the buffer the shell's stream is given, a whole pass at the
+// largest resolution reaches the pipe in one write, so the shell never runs
+// part of a picture.
+TEST(Child, WriteBufferHoldsAWholePassAtTheLargestResolution) {
+  WriteCounter counter;
+  const cookie_io_functions_t io{nullptr, &WriteCounter::write, nullptr,
+                                 nullptr};
+  FileStream out(fopencookie(&counter, "w", io));
+  ASSERT_NE(out, nullptr);
+  give_write_buffer(out);
+  auto state = std::make_unique<EngineState>();
+  state->res = 100;
+  redraw(*state, PassFlags{.resample = true}, out.get());
+  EXPECT_EQ(counter.writes, 0u) << "written before the pass's flush";
+  std::fflush(out.get());
+  EXPECT_EQ(counter.writes, 1u);
+  EXPECT_GT(counter.bytes, 1'400'000u);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 #include <thread>
 #include <utility>
 
-extern char** environ;
-
 namespace e2e {
 namespace {
 
@@ -30,13 +28,6 @@ int milliseconds_left(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -57,7 +48,8 @@ struct ProcStat {
 };
 
 std::optional<ProcStat> proc_stat(pid_t pid) {
-  const std::string text = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text =
+      x_display::read_file("/proc/" + std::to_string(pid) + "/stat");
   // The command name may hold blanks and parentheses; it ends at the last ')'.
   const auto name_end = text.rfind(')');
   if (name_end == std::string::npos) return std::nullopt;
@@ -264,15 +256,8 @@ std::vector<std::string> Desktop::environment() const {
   // As the run script starts it: the user's environment with DISPLAY set and
   // WISH unset, so that the engine picks its own shell; CUBE unset, so that
   // the Cube example shows the data that ships with the program.
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    const std::string entry = *var;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "WISH" && name != "CUBE" && name != "DISPLAY")
-      env.push_back(entry);
-  }
-  env.push_back("DISPLAY=" + x_server_.display());
-  return env;
+  return x_display::environment_with(
+      {"WISH", "CUBE", "DISPLAY=" + x_server_.display()});
 }
 
 pid_t Desktop::shell_pid() {
@@ -293,7 +278,7 @@ pid_t Desktop::shell_pid() {
 }
 
 std::string Desktop::program_output() const {
-  return read_text(dir_.path() / "program.log");
+  return x_display::read_file(dir_.path() / "program.log");
 }
 
 CommandResult Desktop::xdotool(const std::vector<std::string>& args) {

@@ -52,6 +52,17 @@ Outcome run(const std::string& path, std::span<SamplePoint> points) {
   return out;
 }
 
+// The list holds expected first and the sentinel everywhere after it.
+void expect_stored(std::span<const SamplePoint> points,
+                   const std::vector<SamplePoint>& expected) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const SamplePoint want = i < expected.size() ? expected[i] : sentinel;
+    EXPECT_DOUBLE_EQ(points[i].x, want.x) << "point " << i;
+    EXPECT_DOUBLE_EQ(points[i].y, want.y) << "point " << i;
+    EXPECT_DOUBLE_EQ(points[i].z, want.z) << "point " << i;
+  }
+}
+
 std::string reading_text(const std::string& path, int line) {
   return "Error reading \"" + path + "\" line " + std::to_string(line) + ".";
 }
@@ -136,13 +147,7 @@ TEST_F(GetPointsTest, ReadsEveryLineAsAPoint) {
     const Outcome out = run(path, points);
     EXPECT_EQ(out.result, 0) << out.message;
     ASSERT_EQ(out.count, static_cast<int>(row.expected.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const SamplePoint want =
-          i < row.expected.size() ? row.expected[i] : sentinel;
-      EXPECT_DOUBLE_EQ(points[i].x, want.x) << "point " << i;
-      EXPECT_DOUBLE_EQ(points[i].y, want.y) << "point " << i;
-      EXPECT_DOUBLE_EQ(points[i].z, want.z) << "point " << i;
-    }
+    expect_stored(points, row.expected);
   }
 }
 
@@ -192,12 +197,7 @@ TEST_F(GetPointsTest, FailsAtTheFirstBadLine) {
     EXPECT_EQ(out.result, -1);
     EXPECT_EQ(out.count, count_before);
     EXPECT_EQ(out.message, reading_text(path, row.line));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const SamplePoint want = i < row.stored.size() ? row.stored[i] : sentinel;
-      EXPECT_DOUBLE_EQ(points[i].x, want.x) << "point " << i;
-      EXPECT_DOUBLE_EQ(points[i].y, want.y) << "point " << i;
-      EXPECT_DOUBLE_EQ(points[i].z, want.z) << "point " << i;
-    }
+    expect_stored(points, row.stored);
   }
 }
 

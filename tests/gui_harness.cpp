@@ -17,8 +17,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace gui {
 namespace {
 
@@ -30,13 +28,6 @@ std::string find_program(const std::string& name, const std::string& package) {
   throw std::runtime_error("the GUI tests need " + name +
                            ", which was not found (install the " + package +
                            " package)");
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Waits for fd to become readable; false on timeout.
@@ -81,7 +72,7 @@ std::string sh_quoted(const std::string& text) {
 
 // The complete lines of a file that may still be growing.
 std::vector<std::string> complete_lines(const std::filesystem::path& path) {
-  const std::string text = read_file(path);
+  const std::string text = x_display::read_file(path);
   std::vector<std::string> lines;
   std::size_t begin = 0;
   for (std::size_t end = text.find('\n'); end != std::string::npos;
@@ -124,21 +115,12 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
   }
   std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
 
-  std::vector<EnvChange> changes = env_changes;
-  changes.insert(changes.begin(), {{"WISH", launcher.string()},
-                                   {"DISPLAY", x_server_.display()}});
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    std::string entry = *var;
-    std::string name = entry.substr(0, entry.find('='));
-    bool changed =
-        std::any_of(changes.begin(), changes.end(),
-                    [&](const EnvChange& c) { return c.first == name; });
-    if (!changed) env.push_back(entry);
+  std::vector<std::string> settings{"WISH=" + launcher.string(),
+                                    "DISPLAY=" + x_server_.display()};
+  for (const auto& [name, value] : env_changes) {
+    settings.push_back(value ? name + "=" + *value : name);
   }
-  for (const auto& [name, value] : changes) {
-    if (value) env.push_back(name + "=" + *value);
-  }
+  const std::vector<std::string> env = x_display::environment_with(settings);
 
   Descriptor error_file(open((dir / "stderr.log").c_str(),
                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
@@ -296,8 +278,8 @@ std::vector<std::string> GuiSession::shell_errors() const {
 }
 
 std::string GuiSession::standard_error() const {
-  return read_file(dir_.path() / "stderr.log") +
-         read_file(dir_.path() / "shell-stderr.log");
+  return x_display::read_file(dir_.path() / "stderr.log") +
+         x_display::read_file(dir_.path() / "shell-stderr.log");
 }
 
 std::optional<int> GuiSession::wait_engine_exit(

@@ -21,8 +21,6 @@
 #include "e2e_support.h"
 #include "gui_harness.h"
 
-extern char** environ;
-
 namespace {
 
 using gui::GuiSession;
@@ -38,10 +36,7 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
  protected:
   void SetUp() override {
     session_ = std::make_unique<GuiSession>(GetParam());
-    for (char** var = environ; *var != nullptr; ++var) {
-      if (std::string(*var).rfind("DISPLAY=", 0) != 0) env_.push_back(*var);
-    }
-    env_.push_back("DISPLAY=" + session_->display());
+    env_ = x_display::environment_with({"DISPLAY=" + session_->display()});
     ASSERT_TRUE(session_->settle());
   }
 
@@ -500,11 +495,6 @@ TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
 }
 
 // Reads a whole file.
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   const x_display::TempDir dir("save");
   // A hidden helper item, as the drag leaves while it waits, is no part of
@@ -570,7 +560,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
 
   // Saving again replaces the file whole.
   session().eval("save_picture " + svg.string());
-  EXPECT_EQ(contents(svg).substr(0, 5), "<?xml");
+  EXPECT_EQ(x_display::read_file(svg).substr(0, 5), "<?xml");
 
   std::set<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

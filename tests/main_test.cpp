@@ -11,8 +11,6 @@
 #include "gui_script.h"
 #include "widgets.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,17 +25,9 @@ const std::string version_line =
 // The test's own environment, with the stand-in as the shell: it records
 // that it was started in dir, and sends "q" so that a started engine ends.
 std::vector<std::string> standin_environment(const TempDir& dir) {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    const std::string entry = *var;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != "WISH" && name != "STANDIN_DIR" && name != "STANDIN_SEND")
-      env.push_back(entry);
-  }
-  env.push_back("WISH=" + standin);
-  env.push_back("STANDIN_DIR=" + dir.path().string());
-  env.push_back("STANDIN_SEND=q\\n");
-  return env;
+  return x_display::environment_with({"WISH=" + standin,
+                                      "STANDIN_DIR=" + dir.path().string(),
+                                      "STANDIN_SEND=q\\n"});
 }
 
 CommandResult run_with(const std::vector<std::string>& args,

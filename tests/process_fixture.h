@@ -8,15 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "x_display.h"
-
-extern char** environ;
 
 // A scratch folder that is removed with everything in it.
 struct ScratchDir {
@@ -25,12 +21,8 @@ struct ScratchDir {
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using x_display::environment_with;
+using x_display::read_file;
 
 struct EngineResult {
   bool exited = false;  // false: it had to be killed after the time limit
@@ -38,21 +30,6 @@ struct EngineResult {
   int signal = 0;       // signal that ended it, if any
   std::string standard_error;
 };
-
-// This process's environment with settings applied: "NAME=value" sets NAME,
-// "NAME" alone removes it.
-inline std::vector<std::string> environment_with(
-    const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) env.emplace_back(*var);
-  for (const std::string& setting : settings) {
-    const std::string name = setting.substr(0, setting.find('=')) + "=";
-    std::erase_if(
-        env, [&](const std::string& var) { return var.starts_with(name); });
-    if (setting.find('=') != std::string::npos) env.push_back(setting);
-  }
-  return env;
-}
 
 // Appends what the descriptor holds now, without waiting.
 inline void drain(int fd, std::string& into) {

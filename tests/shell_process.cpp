@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <utility>
 
-extern char** environ;
-
 namespace shell_process {
 namespace {
 
@@ -34,13 +32,7 @@ void drain(const pollfd& ready, Descriptor& from, std::string& into) {
 }  // namespace
 
 std::vector<std::string> environment_with_display(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    if (std::string_view(*var).starts_with("DISPLAY=")) continue;
-    env.emplace_back(*var);
-  }
-  env.push_back("DISPLAY=" + display);
-  return env;
+  return x_display::environment_with({"DISPLAY=" + display});
 }
 
 Shell::Shell(const std::filesystem::path& program,

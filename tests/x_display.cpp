@@ -159,15 +159,13 @@ XServer::XServer() {
     throw std::runtime_error(
         "Xvfb was not found along PATH (install the xvfb package)");
   }
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) env.emplace_back(*var);
   Pipe ready;
   // Xvfb picks a free display itself and names it on descriptor 3 once it
   // accepts connections. Without -noreset it would reset whenever its last
   // client leaves, which races with the next one coming.
   process_ = Process({*program, "-displayfd", "3", "-screen", "0",
                       "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                     env, {{3, ready.write_end.get()}});
+                     environment_with({}), {{3, ready.write_end.get()}});
   ready.write_end.reset();
   std::string number;
   const auto deadline = Clock::now() + 20s;
@@ -202,6 +200,26 @@ TempDir::TempDir(std::string_view label) {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> environment_with(
+    const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) env.emplace_back(*var);
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=')) + "=";
+    std::erase_if(
+        env, [&](const std::string& var) { return var.starts_with(name); });
+    if (setting.find('=') != std::string::npos) env.push_back(setting);
+  }
+  return env;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 bool process_ended(pid_t pid) {

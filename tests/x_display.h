@@ -115,6 +115,14 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// This process's environment with settings applied in order: "NAME=value"
+// sets NAME, "NAME" alone removes it.
+std::vector<std::string> environment_with(
+    const std::vector<std::string>& settings);
+
+// The whole contents of a file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // Whether the process has ended: gone, or a zombie that nobody has reaped.
 bool process_ended(pid_t pid);
 

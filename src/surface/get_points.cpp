@@ -10,13 +10,6 @@
 
 namespace {
 
-// The part of a name that a message shows: the name whole when the engine
-// could hold it, otherwise its start.
-std::string_view shown_name(std::string_view path, bool& cut) {
-  cut = path.size() > longest_path;
-  return cut ? path.substr(0, longest_path) : path;
-}
-
 const char* skip_digits(const char* p) {
   while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
   return p;
@@ -106,8 +99,9 @@ int get_points(const char* path, std::span<SamplePoint> points, int& count,
 }
 
 void opening_message(std::string_view path, std::span<char> message) {
-  bool cut = false;
-  const std::string_view shown = shown_name(path, cut);
+  // A name longer than the engine holds is shown by its start.
+  const bool cut = path.size() > longest_path;
+  const std::string_view shown = path.substr(0, longest_path);
   std::snprintf(message.data(), message.size(), "Error opening \"%.*s%s\"",
                 static_cast<int>(shown.size()), shown.data(), cut ? "..." : "");
 }
