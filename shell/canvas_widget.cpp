@@ -30,16 +30,7 @@ bool CanvasWidget::find() {
   Tk_Window window =
       main == nullptr ? nullptr : Tk_NameToWindow(interp_, canvas_path, main);
   Tcl_ResetResult(interp_);
-  if (window == nullptr || std::strcmp(Tk_Class(window), "Canvas") != 0) {
-    return false;
-  }
-  if (Tcl_GetCommandInfo(interp_, canvas_path, &command_) == 0 ||
-      command_.isNativeObjectProc == 0 || command_.objClientData == nullptr) {
-    return false;
-  }
-  // A Tk widget's command data is its record, which begins with its window:
-  // so the command is the widget's own, not one that took its name.
-  return *static_cast<Tk_Window*>(command_.objClientData) == window;
+  return window != nullptr && std::strcmp(Tk_Class(window), "Canvas") == 0;
 }
 
 void CanvasWidget::line(std::string_view colour,
@@ -76,9 +67,10 @@ bool CanvasWidget::create(Tcl_Obj* type, std::span<const double> coords,
   std::array<Tcl_Obj*, 6> words{name_.get(), create_.get(),
                                 type,        list.get(),
                                 fill_.get(), colour_object(colour)};
-  const int code =
-      command_.objProc(command_.objClientData, interp_,
-                       static_cast<int>(words.size()), words.data());
+  // Through Tcl's public call, so that ".canvas" is whatever command holds
+  // that name now, with its traces, as it would be for the text.
+  const int code = Tcl_EvalObjv(interp_, static_cast<int>(words.size()),
+                                words.data(), TCL_EVAL_GLOBAL);
   if (code != TCL_OK) return false;
   Tcl_ResetResult(interp_);
   return true;

@@ -1,7 +1,7 @@
-// Creates items on the canvas ".canvas" by calling its widget command
-// directly with ready-made Tcl objects, so that no text is built or parsed.
-// Used only while ".canvas" is the Tk canvas itself; anything else by that
-// name gets the item lines as text through Tcl.
+// Creates items on the canvas ".canvas" by calling its command with
+// ready-made Tcl objects, so that no text is built or parsed. Used only while
+// the window ".canvas" is a Tk canvas; otherwise the item lines go through
+// Tcl as text.
 #pragma once
 
 #include <tcl.h>
@@ -16,7 +16,7 @@ class CanvasWidget : public ItemSink {
  public:
   explicit CanvasWidget(Tcl_Interp* interp);
 
-  // Looks ".canvas" up again; true when it is a Tk canvas widget now.
+  // Looks ".canvas" up again; true when that window is a Tk canvas now.
   bool find();
 
   // A failed line of several segments is made again segment by segment, so
@@ -33,7 +33,6 @@ class CanvasWidget : public ItemSink {
   Tcl_Obj* colour_object(std::string_view colour);
 
   Tcl_Interp* interp_;
-  Tcl_CmdInfo command_{};
   TclObj name_;
   TclObj create_;
   TclObj line_;

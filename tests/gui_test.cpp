@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -436,6 +437,40 @@ TEST_P(GuiTest, ErrorWindowShowsTheFileNameAsItIs) {
     EXPECT_LE(std::stoi(session.eval("winfo reqwidth " + window)), 1024);
     EXPECT_GE(std::stoi(session.eval("winfo x " + window)), 0);
   }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// The lines of the last pass the engine wrote, from its clear on.
+Lines last_pass(const Lines& downstream) {
+  const auto clear = std::find(downstream.rbegin(), downstream.rend(),
+                               std::string(".canvas delete all"));
+  return Lines(clear.base() - 1, downstream.end());
+}
+
+// Typed the usual way, a function draws what its postfix twin draws; a
+// mistake opens the error window at the character, over the postfix reading.
+TEST_P(GuiTest, InfixFunctionsDrawAndMistakesNameTheCharacter) {
+  GuiSession session(GetParam());
+  open_controls(session);
+  ASSERT_TRUE(session.settle());
+  const Lines postfix_pass = last_pass(session.downstream());
+
+  session.eval(".controls.mbar.surface.menu invoke Create");
+  session.eval("set f { sin(x + y) }");
+  const Lines sent = sent_by(session, ".param.frame2.update invoke");
+  ASSERT_EQ(sent.size(), 15u);
+  EXPECT_EQ(sent[2], "fsin(x + y)");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(last_pass(session.downstream()), postfix_pass);
+  EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+
+  session.eval("set f {sin(x}");
+  session.eval(".param.frame2.update invoke");
+  ASSERT_TRUE(session.settle());
+  ASSERT_EQ(session.wait_for("winfo exists .error0", "1"), "1");
+  EXPECT_EQ(session.eval(".error0.message cget -text"),
+            "Function \"sin(x\": \")\" expected at character 6.");
+  EXPECT_EQ(session.eval("gui_hook_items"), default_picture);
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 

@@ -97,6 +97,13 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
     settle();
   }
 
+  // What invoking a button sends at once.
+  Lines sent_by_button(const std::string& button) {
+    const std::size_t before = session().upstream().size();
+    session().eval(button + " invoke");
+    return sent_since(before);
+  }
+
   // Waits for the first line after first_line, then for its passes.
   void settle_sent(std::size_t first_line) {
     EXPECT_TRUE(e2e::wait_until(
@@ -399,11 +406,20 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   point_at(".param.frame1.function.entry");
   act({"click", "1", "key", "End"});
   const std::size_t typing = session().upstream().size();
-  act({"type", "rt"});
+  act({"type", "rth"});
   act({"key", "Up", "key", "bracketright"});
-  EXPECT_EQ(session().wait_for(".param.frame1.function.entry get", "xy+srt]"),
-            "xy+srt]");
+  EXPECT_EQ(session().wait_for(".param.frame1.function.entry get", "xy+srth]"),
+            "xy+srth]");
   EXPECT_EQ(sent_since(typing), Lines{});
+  // Return in the function entry does what "update" does.
+  session().eval("set f {sin(x) * cos(y)}");
+  const std::size_t returned = session().upstream().size();
+  act({"key", "Return"});
+  settle_sent(returned);
+  const Lines by_return = sent_since(returned);
+  ASSERT_EQ(by_return.size(), 15u);
+  EXPECT_EQ(by_return[2], "fsin(x) * cos(y)");
+  EXPECT_EQ(sent_by_button(".param.frame2.update"), by_return);
   session().eval("destroy .param; set f xy+s");
 
   // F1 opens the help, Control+S the save dialog, whose name is saved.
@@ -432,6 +448,38 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(session().upstream().back(), "q");
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+// "h" and the "hidden lines" check button flip one switch and send it
+// through the queue, as every key does.
+TEST_P(LiveViewTest, HiddenLinesKeyAndCheckButtonSendTheSwitch) {
+  session().eval(".about.ok invoke");
+  struct Row {
+    const char* window;  // where the pointer is when "h" is pressed
+    bool by_button;      // the check button instead of the key
+    const char* sent;
+  };
+  const Row rows[] = {
+      {".canvas", false, "H1"},
+      {".controls.axislabel", false, "H0"},
+      {nullptr, true, "H1"},
+      {nullptr, true, "H0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.sent) + (row.by_button ? " by the button"
+                                                        : " by the key"));
+    const std::size_t first_line = session().upstream().size();
+    if (row.by_button) {
+      session().eval(".controls.hidden invoke");
+    } else {
+      point_at(row.window);
+      act({"key", "h"});
+    }
+    settle_sent(first_line);
+    EXPECT_EQ(sent_since(first_line), Lines{row.sent});
+    EXPECT_EQ(session().eval("set HIDDEN"), std::string(row.sent + 1));
+  }
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 

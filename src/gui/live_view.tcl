@@ -27,7 +27,7 @@ namespace eval view {
 # The line of one kind, with the value that its setting holds now: what the
 # matching button of the control panel sends.
 proc view::send {kind} {
-    global xrot yrot zrot ZOOM RES EXAG
+    global xrot yrot zrot ZOOM RES EXAG HIDDEN
     switch -- $kind {
         x {puts x$xrot}
         y {puts y$yrot}
@@ -36,6 +36,7 @@ proc view::send {kind} {
         Z {puts Z$ZOOM}
         R {puts R$RES}
         E {puts E$EXAG}
+        H {puts H$HIDDEN}
         D {
             domainshift
             return
@@ -153,6 +154,7 @@ proc view::bind_keys {tag} {
         {<Control-Up>}    D {set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
         {<Control-Down>}  D {set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
         {<Home> <Key-t>}  t {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot}
+        {<Key-h>}         H {set HIDDEN [expr {!$HIDDEN}]}
         {<Key-r> <F5>}    - apply
         {<Control-s>}     - view::save_dialog
         {<Control-q>}     - {puts q;flush stdout;destroy .}

@@ -45,6 +45,8 @@ set EXAG [expr 3.0]
 set IE [expr 1.0]
 set RES 10
 set IRES 1
+# Hidden lines: 0 until the user switches them on ("h" or the check button).
+set HIDDEN 0
 
 wm title . "Vistrel-3D"
 wm iconname . "Vistrel-3D"
@@ -241,6 +243,11 @@ proc controls {} {
         -command apply
     pack .controls.action.update -side bottom -fill both -expand 1
 
+    # Last in the panel, so that no other control moves.
+    checkbutton .controls.hidden -text "hidden lines" -variable HIDDEN \
+        -command {view::want H}
+    pack .controls.hidden -pady 1m
+
     view::bind_keys .controls
     view::place_beside .controls
 
@@ -297,6 +304,9 @@ II. Surface Focus
    (3) Exaggeration of z = f(x,y): the exaggeration buttons
        stretch or flatten the heights.
    (4) Colours: choose \"Modify\" in the \"Surface\" menu.
+   (5) Hidden lines: \"hidden lines\" (or the key h) draws
+       only what the surface, seen as a solid, leaves in
+       view: of the mesh, the points and the axes.
    Resolution and exaggeration do not change the points
    read from a data file.
 
@@ -342,6 +352,23 @@ V. How to Create a Surface
      division        /       x/(-y)         xyn/
      powers          ^       x*x*x*x        x4^
 
+   Functions may also be typed as usual, in infix:
+     sin(x)*cos(y)   x^2 - y^2   sqrt(x^2 + y^2)   -x^2/2
+   Numbers: 2, 0.5, .5, 2.5e-3. Names: x, y, pi, e.
+   Operators: + - * /, and ^ or ** for powers (2^3^2 is
+   2^9, and -x^2 is -(x^2)); parentheses group. Every
+   product needs its *: 2*x, not 2x. Functions:
+     sin cos tan asin acos atan sinh cosh tanh
+     exp log ln log10 sqrt abs floor ceil
+     min(a,b) max(a,b) atan2(a,b) hypot(a,b)
+   log and ln are both the natural logarithm. A text
+   made of postfix symbols alone that is whole postfix
+   is read as postfix; any other is read as infix. An
+   infix text with a mistake opens a window that names
+   the character where the mistake is, and the picture
+   shows the text read as postfix. Return in the
+   function entry does what \"update\" does.
+
                      ***NEW FEATURE***
    A set of 3-D points can be read from a file that holds
    one point per line:
@@ -371,6 +398,7 @@ VI. Mouse and Keys
      Shift+Up, Down      exag. +, exag. -
      Ctrl+arrows         domain shifts x+, x-, y+, y-
      Home or t           topographical
+     h                   hidden lines on, off
      r or F5             refresh
      Ctrl+S              File, Save picture...
      Ctrl+Q              File, Quit
@@ -406,6 +434,7 @@ proc function {} {
         -textvariable f
     pack .param.frame1.function.label
     pack .param.frame1.function.entry -fill x
+    bind .param.frame1.function.entry <Return> apply
     frame .param.frame1.points
     label .param.frame1.points.label -text "Data File:"
     entry .param.frame1.points.entry -width 20 -relief sunken -bg grey \
