@@ -226,12 +226,14 @@ InfixStep constant(double value) {
 
 // Waiting on the operator stack: a "(" (alone or opening a function's
 // arguments) or an operator whose right operand is still being read.
+// Left without default values, so that the compiler's stack of them costs
+// nothing until used; every push sets every field.
 struct Pending {
   enum class Kind : std::uint8_t { paren, call, binary, negate } kind;
-  InfixOp op = InfixOp::push;  // binary
-  std::uint8_t function = 0;   // call: row of builtins
-  std::uint8_t arguments = 0;  // call: arguments begun so far
-  std::uint8_t precedence = 0;
+  InfixOp op;              // binary
+  std::uint8_t function;   // call: row of builtins
+  std::uint8_t arguments;  // call: arguments begun so far
+  std::uint8_t precedence;
 };
 
 // Lowest first; powers bind tighter than a leading minus: -x^2 is -(x^2).
@@ -351,12 +353,12 @@ class Compiler {
       case Kind::name:
         return name(token, at, want_value);
       case Kind::minus:
-        push({.kind = Pending::Kind::negate, .precedence = negate_precedence});
+        push({Pending::Kind::negate, InfixOp::negate, 0, 0, negate_precedence});
         return {};
       case Kind::plus:
         return {};
       case Kind::open:
-        push({.kind = Pending::Kind::paren});
+        push({Pending::Kind::paren, InfixOp::push, 0, 0, 0});
         return {};
       default:
         return fail(InfixProblem::value_expected, token.begin);
@@ -387,9 +389,8 @@ class Compiler {
         return fail(InfixProblem::open_expected, open.begin);
       }
       at = open.end;
-      push({.kind = Pending::Kind::call,
-            .function = static_cast<std::uint8_t>(row - builtins),
-            .arguments = 1});
+      push({Pending::Kind::call, InfixOp::push,
+            static_cast<std::uint8_t>(row - builtins), 1, 0});
       want_value = true;
     } else {
       return fail(InfixProblem::unknown_name, token.begin, token);
@@ -435,7 +436,7 @@ class Compiler {
       emit_pending(top);
       --depth_;
     }
-    push({.kind = Pending::Kind::binary, .op = op, .precedence = precedence});
+    push({Pending::Kind::binary, op, 0, 0, precedence});
     want_value = true;
     return {};
   }
