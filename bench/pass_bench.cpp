@@ -14,6 +14,7 @@
 #include "engine_state.h"
 #include "file_stream.h"
 #include "fixed6.h"
+#include "formula.h"
 #include "function.h"
 #include "graph.h"
 #include "redraw.h"
@@ -40,9 +41,9 @@ FileStream open_sink(benchmark::State& bench) {
 std::unique_ptr<EngineState> prepared_state(int res) {
   auto state = std::make_unique<EngineState>();
   state->res = res;
+  prepare_formula(state->function_text.data(), state->formula);
   calculate(state->x_lines, state->y_lines, state->exag, state->res,
-            state->minx, state->maxx, state->miny, state->maxy,
-            state->function_text.data());
+            state->minx, state->maxx, state->miny, state->maxy, state->formula);
   transform(state->x_lines, state->x_projected, state->y_lines,
             state->y_projected, state->xrot, state->yrot, state->zrot,
             state->res);
@@ -65,15 +66,59 @@ BENCHMARK(BM_f)->DenseRange(0, function_texts.size() - 1);
 void BM_calculate(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
   state->res = static_cast<int>(bench.range(0));
+  prepare_formula(state->function_text.data(), state->formula);
   for (auto _ : bench) {
     calculate(state->x_lines, state->y_lines, state->exag, state->res,
               state->minx, state->maxx, state->miny, state->maxy,
-              state->function_text.data());
+              state->formula);
     benchmark::ClobberMemory();
   }
   bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
 }
 BENCHMARK(BM_calculate)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Each postfix text beside the same function typed infix: sampling at res
+// 100 from the infix program must cost no more than from the postfix text.
+constexpr std::array postfix_and_infix = {
+    "xy+s",   "sin(x+y)",           "x2^y2^+q", "sqrt(x^2+y^2)",
+    "xeye*s", "sin(exp(x)*exp(y))", "x2^y2^+l", "ln(x^2 + y^2)",
+};
+
+void BM_calculate_text(benchmark::State& bench) {
+  const char* text =
+      postfix_and_infix[static_cast<std::size_t>(bench.range(0))];
+  bench.SetLabel(text);
+  auto state = std::make_unique<EngineState>();
+  state->res = 100;
+  prepare_formula(text, state->formula);
+  if (state->formula.error.problem != InfixProblem::none) {
+    bench.SkipWithError("the text reads neither way");
+    return;
+  }
+  for (auto _ : bench) {
+    calculate(state->x_lines, state->y_lines, state->exag, state->res,
+              state->minx, state->maxx, state->miny, state->maxy,
+              state->formula);
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+}
+BENCHMARK(BM_calculate_text)
+    ->DenseRange(0, postfix_and_infix.size() - 1)
+    ->Unit(benchmark::kMicrosecond);
+
+// Reading a text once for a pass: classifying and compiling.
+void BM_prepare_formula(benchmark::State& bench) {
+  const char* text =
+      postfix_and_infix[static_cast<std::size_t>(bench.range(0))];
+  bench.SetLabel(text);
+  auto formula = std::make_unique<Formula>();
+  for (auto _ : bench) {
+    prepare_formula(text, *formula);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_prepare_formula)->DenseRange(0, postfix_and_infix.size() - 1);
 
 void BM_transform(benchmark::State& bench) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));

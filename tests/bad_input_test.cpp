@@ -115,7 +115,11 @@ TEST(BadInput, FunctionOfOperatorsOnly) {
            "\n0\n0\n0\n300x300+0+0\n");
   EXPECT_STREQ(loop.state->function_text.data(), ops.c_str());
   EXPECT_TRUE(std::isnan(loop.state->x_lines[3][4].z));
-  EXPECT_EQ(loop.passes().back().size(), 1u + 15u);  // no mesh, the axes
+  // The error window, no mesh, the axes.
+  const auto pass = loop.passes().back();
+  ASSERT_EQ(pass.size(), 1u + 1u + 15u);
+  EXPECT_EQ(pass[1], "Error \"Function \\\"" + ops +
+                         "\\\": value expected at character 3.\"");
 }
 
 TEST(BadInput, ColourWithEveryTclSpecialIsOneLiteralWord) {

@@ -7,9 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "function.h"
+#include "formula.h"
 
 namespace {
+
+// A text's formula, on the heap as the engine keeps it.
+std::unique_ptr<Formula> formula_of(const char* text) {
+  auto formula = std::make_unique<Formula>();
+  prepare_formula(text, *formula);
+  return formula;
+}
 
 constexpr SamplePoint sentinel{12345.0, -12345.0, 54321.0};
 
@@ -41,7 +48,8 @@ TEST(Calculate, WritesOnlyTheSampledBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.res);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, 1.0, c.res, -1.0, 2.0, -3.0, 4.0, "xy+");
+    calculate(g->x_lines, g->y_lines, 1.0, c.res, -1.0, 2.0, -3.0, 4.0,
+              *formula_of("xy+"));
     int wrong = 0;
     for (const SurfaceGrid* grid : {&g->x_lines, &g->y_lines}) {
       for (int i = 0; i < grid_side; ++i) {
@@ -58,11 +66,12 @@ TEST(Calculate, WritesOnlyTheSampledBlock) {
 TEST(Calculate, ResolutionAboveGridSideSamplesLikeGridSide) {
   auto expected = sentinel_grids();
   calculate(expected->x_lines, expected->y_lines, 2.0, grid_side, -3.14, 3.14,
-            -1.0, 5.0, "xy*s");
+            -1.0, 5.0, *formula_of("xy*s"));
   for (int res : {grid_side + 1, 100000}) {
     SCOPED_TRACE(res);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, 2.0, res, -3.14, 3.14, -1.0, 5.0, "xy*s");
+    calculate(g->x_lines, g->y_lines, 2.0, res, -3.14, 3.14, -1.0, 5.0,
+              *formula_of("xy*s"));
     int differing = 0;
     for (int i = 0; i < grid_side; ++i) {
       for (int j = 0; j < grid_side; ++j) {
@@ -77,7 +86,8 @@ TEST(Calculate, ResolutionAboveGridSideSamplesLikeGridSide) {
 TEST(Calculate, StartValues) {
   auto g = sentinel_grids();
   const double exag = 3.0;
-  calculate(g->x_lines, g->y_lines, exag, 10, -3.14, 3.14, -3.14, 3.14, "xy+s");
+  calculate(g->x_lines, g->y_lines, exag, 10, -3.14, 3.14, -3.14, 3.14,
+            *formula_of("xy+s"));
   const double step = 6.28 / 9;
   EXPECT_NEAR(g->x_lines[0][1].x - g->x_lines[0][0].x, 0.697778, 1e-6);
   for (int j = 0; j < 10; ++j) {
@@ -119,7 +129,7 @@ TEST(Calculate, LatticeCoordinates) {
     SCOPED_TRACE(c.res);
     auto g = sentinel_grids();
     calculate(g->x_lines, g->y_lines, 1.0, c.res, c.min, c.max, c.min, c.max,
-              "xy-");
+              *formula_of("xy-"));
     const auto n = c.expected.size();
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
@@ -145,7 +155,7 @@ TEST(Calculate, YLinesAreXLinesTransposed) {
     SCOPED_TRACE(c.res);
     auto g = sentinel_grids();
     calculate(g->x_lines, g->y_lines, 2.5, c.res, c.minx, c.maxx, c.miny,
-              c.maxy, "xy-ye*");
+              c.maxy, *formula_of("xy-ye*"));
     int differing = 0;
     for (int i = 0; i < c.res; ++i) {
       for (int j = 0; j < c.res; ++j) {
@@ -162,13 +172,22 @@ TEST(Calculate, HeightIsExaggeratedValue) {
     double exag;
     double expected;
   } cases[] = {
-      {"xy*", 0.5, 3.0}, {"xy*", -2.0, -12.0}, {"xy*", 0.0, 0.0},
-      {"1nq", 0.0, NAN}, {"x0/", 0.0, 0.0},    {"", 1.0, NAN},
+      {"xy*", 0.5, 3.0},
+      {"xy*", -2.0, -12.0},
+      {"xy*", 0.0, 0.0},
+      {"1nq", 0.0, NAN},
+      {"x0/", 0.0, 0.0},
+      {"", 1.0, NAN},
+      // The infix reading, and a text that reads neither way (postfix "xy").
+      {"x * y", 0.5, 3.0},
+      {"sqrt(-x)", 0.0, NAN},
+      {"x+", 1.0, NAN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, c.exag, 1, 2.0, 7.0, 3.0, 8.0, c.text);
+    calculate(g->x_lines, g->y_lines, c.exag, 1, 2.0, 7.0, 3.0, 8.0,
+              *formula_of(c.text));
     for (const SamplePoint& p : {g->x_lines[0][0], g->y_lines[0][0]}) {
       EXPECT_EQ(p.x, 2.0);
       EXPECT_EQ(p.y, 3.0);

@@ -103,11 +103,12 @@ TEST(CommandLoop, ColourLineOfBlanksKeepsTheColour) {
   EXPECT_EQ(loop.state->show_points, 1);
 }
 
-TEST(CommandLoop, WordsAreCutAtTheFirstBlank) {
+TEST(CommandLoop, ColourIsCutAtTheFirstBlankFunctionIsNot) {
   LoopRun loop;
   loop.run(
-      "fxy +\nl0\nm1\nn0\no1\ncdark blue\n5\n1\n30\n0\n0\n0\n301x201+0+0\n");
-  EXPECT_STREQ(loop.state->function_text.data(), "xy");
+      "f x + y \nl0\nm1\nn0\no1\ncdark blue\n5\n1\n30\n0\n0\n0\n"
+      "301x201+0+0\n");
+  EXPECT_STREQ(loop.state->function_text.data(), "x + y");
   EXPECT_STREQ(loop.state->color.data(), "dark");
   EXPECT_EQ(loop.state->center_x, 150.0);
   EXPECT_EQ(loop.state->center_y, 100.0);

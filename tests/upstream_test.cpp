@@ -112,6 +112,31 @@ TEST(ReadName, TakesTheRestOfTheLine) {
   }
 }
 
+TEST(ReadText, TakesTheLineTrimmedAtBothEnds) {
+  struct Row {
+    const char* text;
+    bool stored;
+    const char* value;
+  };
+  const Row rows[] = {
+      {"sin(x + y)\n", true, "sin(x + y)"},
+      {" \t sqrt(x^2 + y^2) \t\r\n", true, "sqrt(x^2 + y^2)"},
+      {"xy+s", true, "xy+s"},
+      {"a\rb \tc\n", true, "a\rb \tc"},
+      {" \t\r\n", false, "keep"},
+      {"", false, "keep"},
+      {"123456789012345\n", true, "123456789012345"},
+      {"  123456789012345  \n", true, "123456789012345"},
+      {"1234567890123456\n", false, "keep"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    char field[16] = "keep";
+    EXPECT_EQ(read_text(row.text, field), row.stored);
+    EXPECT_STREQ(field, row.value);
+  }
+}
+
 TEST(ReadGeometry, TakesWidthAndHeight) {
   struct Row {
     const char* text;
@@ -197,11 +222,34 @@ TEST(ReadCommand, LongFunctionTextKeepsTheGroupInStep) {
   Command command(function_group(text, "green"));
   ASSERT_TRUE(command.read);
   EXPECT_STREQ(command.state->function_text.data(), text.c_str());
+  EXPECT_TRUE(command.flags.new_function);
   EXPECT_STREQ(command.state->color.data(), "green");
   EXPECT_EQ(command.state->res, 20);
   EXPECT_EQ(command.state->zrot, 0.3);
   EXPECT_EQ(command.state->center_x, 320.0);
   EXPECT_TRUE(command.flags.resample);
+}
+
+TEST(ReadCommand, FunctionTextIsTheWholeTrimmedLine) {
+  struct Row {
+    std::string line;
+    std::string text;
+  };
+  const std::string longest(function_capacity - 1, 'x');
+  const Row rows[] = {
+      {"  sin(x + y)\t\r", "sin(x + y)"},
+      {"x * y", "x * y"},
+      {" \t", "xy+s"},  // empty: the old text stays
+      {"", "xy+s"},
+      {"  " + longest + "  ", longest},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line.substr(0, 20));
+    Command command(function_group(row.line, "green"));
+    ASSERT_TRUE(command.read);
+    EXPECT_EQ(command.state->function_text.data(), row.text);
+    EXPECT_EQ(command.state->res, 20);
+  }
 }
 
 TEST(ReadCommand, ValuesLongerThanTheirFieldsAreRefused) {

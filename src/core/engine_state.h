@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "formula.h"
 #include "geometry.h"
 #include "get_points.h"
 
@@ -15,7 +16,7 @@ inline constexpr std::size_t file_name_capacity = longest_path + 1;
 template <std::size_t N>
 using TextBuffer = std::array<char, N>;
 
-// About 1.6 MB: make it once on the heap, never on a stack.
+// About 1.7 MB: make it once on the heap, never on a stack.
 struct EngineState {
   // Start values, with the axis chain built from the start domain.
   EngineState();
@@ -41,6 +42,10 @@ struct EngineState {
   AxisPoints axis_points{};
   AxisProjected axis_projected{};
   std::array<char, message_capacity> message{};
+  // The reading of function_text, prepared on every pass that samples, and
+  // the message for a text that reads neither way.
+  Formula formula{};
+  FunctionMessage function_message{};
 };
 
 // What one pass has to do once its command has been applied.
@@ -51,6 +56,9 @@ struct PassFlags {
   // The named file's name was too long to hold: its message is ready in
   // the state's message buffer, and no file is read.
   bool name_refused = false;
+  // An "f" group set the function text: a text that reads neither way is
+  // reported on this pass.
+  bool new_function = false;
   bool quit = false;  // the engine ends after this pass
 };
 

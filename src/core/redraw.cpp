@@ -2,6 +2,7 @@
 
 #include "calc.h"
 #include "downstream.h"
+#include "formula.h"
 #include "get_points.h"
 #include "graph.h"
 #include "graph_points.h"
@@ -35,12 +36,21 @@ bool load_points(EngineState& s, PassFlags flags, std::FILE* out) {
   return false;
 }
 
+// Reads the function text once for the pass. A new text that reads neither
+// way is drawn in its postfix reading, and the shell says why at once.
+void prepare_function(EngineState& s, PassFlags flags, std::FILE* out) {
+  prepare_formula(s.function_text.data(), s.formula);
+  const std::string_view message =
+      function_error_message(s.formula, s.function_message);
+  if (flags.new_function && !message.empty()) write_error_window(out, message);
+}
+
 // Brings up to date what is switched on; what is off keeps its last values.
 void recompute(EngineState& s, PassFlags flags, const View& view) {
   if (flags.resample) {
     if (s.show_surface) {
       calculate(s.x_lines, s.y_lines, s.exag, view.resolution, s.minx, s.maxx,
-                s.miny, s.maxy, s.function_text.data());
+                s.miny, s.maxy, s.formula);
       project_surface(s, view);
     }
     if (s.show_points) project_points(s, view);
@@ -77,6 +87,9 @@ void redraw(EngineState& state, PassFlags flags, std::FILE* out) {
   }
   const View view = make_view(state.xrot, state.yrot, state.zrot, state.zoom,
                               state.center_x, state.center_y, state.res);
+  if (flags.new_function || (flags.resample && state.show_surface)) {
+    prepare_function(state, flags, out);
+  }
   recompute(state, flags, view);
   draw(state, view, out);
 }

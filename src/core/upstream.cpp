@@ -53,7 +53,7 @@ void set_center(EngineState& state, const Geometry& geometry) {
 // `apply` in src/gui/widgets.tcl writes them; the two orders must agree
 // line for line.
 bool read_function_group(LineReader& lines, EngineState& state) {
-  read_word(lines.after_letter(), state.function_text);
+  read_text(lines.after_letter(), state.function_text);
   // "l", "m", "n" and "o" only mark the lines; the values follow them.
   for (double* field : {&state.minx, &state.maxx, &state.miny, &state.maxy}) {
     if (!lines.next()) return false;
@@ -142,6 +142,16 @@ NameRead read_name(const char* text, std::span<char> field) {
   return store(text, length, field) ? NameRead::stored : NameRead::too_long;
 }
 
+bool read_text(const char* text, std::span<char> field) {
+  const auto is_trimmed = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  };
+  while (is_trimmed(*text)) ++text;
+  std::size_t length = std::strlen(text);
+  while (length > 0 && is_trimmed(text[length - 1])) --length;
+  return length > 0 && store(text, length, field);
+}
+
 Geometry read_geometry(const char* text) {
   Geometry geometry;
   const char* rest = text;
@@ -189,6 +199,7 @@ bool read_command(LineReader& lines, EngineState& state, PassFlags& flags) {
     case 'f':
       state.show_surface = 1;
       flags.resample = true;
+      flags.new_function = true;
       return read_function_group(lines, state);
     case 'g':
       state.show_surface = 0;

@@ -49,6 +49,11 @@ bool read_word(const char* text, std::span<char> field);
 enum class NameRead { stored, missing, too_long };
 NameRead read_name(const char* text, std::span<char> field);
 
+// A whole line's text: blanks, tabs and the line end (a newline, a carriage
+// return) trimmed from both ends, blanks inside kept. An empty or too long
+// text is refused.
+bool read_text(const char* text, std::span<char> field);
+
 // Width and height of "WxH+X+Y"; each stored only when it was read.
 struct Geometry {
   int width = 0, height = 0;

@@ -2,9 +2,12 @@
 
 #include "function.h"
 
-void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
-               double minx, double maxx, double miny, double maxy,
-               const char* function_text) {
+namespace {
+
+// value(x, y) is the function in one reading, chosen once per grid pair.
+template <typename Value>
+void sample(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
+            double minx, double maxx, double miny, double maxy, Value value) {
   const int n = grid_resolution(res);
   if (n <= 0) return;
   // A single sample needs no step.
@@ -18,14 +21,30 @@ void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
   for (int i = 0; i < n; ++i, row_y += dy) {
     double x = minx;
     for (int j = 0; j < n; ++j, x += dx) {
-      x_lines[i][j] = {x, row_y, exag * f(x, row_y, function_text)};
+      x_lines[i][j] = {x, row_y, exag * value(x, row_y)};
     }
   }
   double row_x = minx;
   for (int i = 0; i < n; ++i, row_x += dx) {
     double y = miny;
     for (int j = 0; j < n; ++j, y += dy) {
-      y_lines[i][j] = {row_x, y, exag * f(row_x, y, function_text)};
+      y_lines[i][j] = {row_x, y, exag * value(row_x, y)};
     }
+  }
+}
+
+}  // namespace
+
+void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
+               double minx, double maxx, double miny, double maxy,
+               const Formula& formula) {
+  if (formula.infix) {
+    const InfixProgram& program = formula.program;
+    sample(x_lines, y_lines, exag, res, minx, maxx, miny, maxy,
+           [&program](double x, double y) { return evaluate(program, x, y); });
+  } else {
+    const char* text = formula.text;
+    sample(x_lines, y_lines, exag, res, minx, maxx, miny, maxy,
+           [text](double x, double y) { return f(x, y, text); });
   }
 }

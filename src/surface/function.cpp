@@ -3,14 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "operations.h"
 #include "stacks.h"
 
 namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-
-// Added to a zero divisor (either sign) so that "/" gives a large finite value.
-constexpr double divisor_guard = 1e-13;
 
 // Only '0' to '9'; plain char may be signed, so no <cctype> here.
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -30,7 +28,7 @@ double binary(char token, double a, double b) {
     case '*':
       return a * b;
     case '/':
-      return a / (b == 0.0 ? b + divisor_guard : b);
+      return guarded_quotient(a, b);
     default:  // '^'
       return std::pow(a, b);
   }
@@ -45,8 +43,7 @@ double unary(char token, double a) {
     case 'e':
       return std::exp(a);
     case 'l':
-      // NaN fails the test and stays NaN.
-      return std::log(a <= 0.0 ? 1.0 : a);
+      return guarded_log(a);
     case 'n':
       return -a;
     case 'a':

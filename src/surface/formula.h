@@ -1,0 +1,41 @@
+// The reading chosen for a function text: the postfix text itself, read at
+// every point as it always was, or the text's compiled infix program.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "infix.h"
+
+// "Function "TEXT": WHAT at character N." for the longest text and the
+// longest WHAT, whole, with its terminator.
+inline constexpr std::size_t function_message_capacity =
+    sizeof "Function \"\": " - 1 + longest_infix_text + longest_problem_words +
+    sizeof " at character " - 1 + 20 + sizeof ".";
+using FunctionMessage = std::array<char, function_message_capacity>;
+
+// About 64 KB: it lives in the engine state.
+struct Formula {
+  // The function text, terminated; the postfix reading reads it.
+  const char* text = "";
+  // True when program holds the text's infix reading.
+  bool infix = false;
+  // A text that reads neither way keeps the postfix reading and this error
+  // from the infix reader; otherwise its problem is none.
+  InfixError error;
+  InfixProgram program;
+};
+
+// Chooses the reading of text, which must outlive the formula's use: strict
+// postfix as postfix, otherwise infix when it compiles, otherwise postfix
+// with the error kept.
+void prepare_formula(const char* text, Formula& formula);
+
+// The function's value at (x, y) in the chosen reading.
+double evaluate(const Formula& formula, double x, double y);
+
+// "Function "TEXT": WHAT at character N." for a text that reads neither way,
+// written into message; empty when the text reads one way.
+std::string_view function_error_message(const Formula& formula,
+                                        FunctionMessage& message);

@@ -1,0 +1,135 @@
+#include "formula.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "loop_fixture.h"
+
+namespace {
+
+// The formula of a text, on the heap as the engine keeps it.
+std::unique_ptr<Formula> formula_of(const char* text) {
+  auto formula = std::make_unique<Formula>();
+  prepare_formula(text, *formula);
+  return formula;
+}
+
+std::string message_of(const char* text) {
+  const auto formula = formula_of(text);
+  const auto message = std::make_unique<FunctionMessage>();
+  return std::string(function_error_message(*formula, *message));
+}
+
+TEST(Formula, ChoosesTheReading) {
+  struct Row {
+    const char* text;
+    bool infix;
+    bool readable;
+    double value;  // at (3, 4)
+  };
+  const Row rows[] = {
+      {"xy+s", false, true, std::sin(7.0)},
+      {"x2^y2^+q", false, true, 5},
+      {"12", false, true, 12},
+      {"sqrt(x^2 + y^2)", true, true, 5},
+      {"x * y", true, true, 12},
+      {"e", true, true, std::numbers::e},
+      // Neither way: sampled as postfix, where the top value wins.
+      {"xy", false, false, 4},
+      {"sin(x", false, false, 3},
+      {"2x", false, false, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto formula = formula_of(row.text);
+    EXPECT_EQ(formula->infix, row.infix);
+    EXPECT_EQ(formula->error.problem == InfixProblem::none, row.readable);
+    EXPECT_DOUBLE_EQ(evaluate(*formula, 3, 4), row.value);
+  }
+}
+
+TEST(Formula, ErrorMessages) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"sin(x", "Function \"sin(x\": \")\" expected at character 6."},
+      {"2x", "Function \"2x\": operator expected at character 2."},
+      {"foo(x)", "Function \"foo(x)\": unknown name \"foo\" at character 1."},
+      {"x + $", "Function \"x + $\": unknown character \"$\" at character 5."},
+      {"x+", "Function \"x+\": value expected at character 3."},
+      {"xy+s", ""},
+      {"sin(x + y)", ""},
+  };
+  for (const auto& [text, message] : rows) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(message_of(text), message);
+  }
+}
+
+TEST(Formula, LongestMessageIsWhole) {
+  const std::string name(longest_infix_text - 2, 'a');
+  const std::string text = "x+" + name;
+  EXPECT_EQ(message_of(text.c_str()), "Function \"" + text +
+                                          "\": unknown name \"" + name +
+                                          "\" at character 3.");
+}
+
+// The "f" group of a text over the domain -2..2 at resolution 5, where the
+// samples fall on whole numbers, zero included.
+std::string function_group(const std::string& text) {
+  return "f" + text +
+         "\nl-2\nm2\nn-2\no2\ncblue\n5\n1\n30\n0.3\n0.2\n0.1\n300x300+0+0\n";
+}
+
+std::vector<std::string> function_pass(const std::string& text) {
+  LoopRun loop;
+  loop.run(startup_update + function_group(text));
+  return loop.passes().back();
+}
+
+TEST(FormulaPass, InfixDrawsExactlyAsItsPostfix) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"sin(x + y)", "xy+s"},
+      {"sqrt(x^2 + y^2)", "x2^y2^+q"},
+      {"ln(x**2 + y**2)", "x2^y2^+l"},
+      {"sin(exp(x) * exp(y))", "xeye*s"},
+      {"x / y", "xy/"},
+      {"-x^2 + abs(cos(y))", "x2^nyca+"},
+  };
+  for (const auto& [infix, postfix] : pairs) {
+    SCOPED_TRACE(infix);
+    const auto expected = function_pass(postfix);
+    ASSERT_EQ(expected.size(), 1u + 40u + 15u);
+    EXPECT_EQ(function_pass(infix), expected);
+  }
+}
+
+TEST(FormulaPass, TextThatReadsNeitherWayIsReportedOnItsPassAndDrawnAsPostfix) {
+  // Postfix: "s" and "n" act on nothing, "i", "$", "(" and "\"" push
+  // nothing; the x on top is the value.
+  const std::string text = "sin$(\"x";
+  LoopRun loop;
+  loop.run(startup_update + function_group(" " + text + " \r") + "R5\nx1\n");
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 6u);
+  const auto& reported = passes[3];
+  ASSERT_GE(reported.size(), 2u);
+  EXPECT_EQ(reported[1],
+            "Error \"Function \\\"sin\\$(\\\"x\\\": unknown character "
+            "\\\"\\$\\\" at character 4.\"");
+  std::vector<std::string> drawn(reported.begin() + 2, reported.end());
+  std::vector<std::string> expected = function_pass("x");
+  expected.erase(expected.begin());
+  EXPECT_EQ(drawn, expected);
+  // Sampling again or turning the view says nothing more.
+  for (std::size_t p = 4; p < passes.size(); ++p) {
+    for (const std::string& line : passes[p]) {
+      EXPECT_FALSE(line.starts_with("Error")) << p;
+    }
+  }
+}
+
+}  // namespace
