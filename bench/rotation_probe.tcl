@@ -53,8 +53,7 @@ proc rotation_probe::press {} {
     mark
     set start [clock microseconds]
     set ::xrot [expr {$::xrot + $::IR}]
-    puts x$::xrot
-    flush stdout
+    send::x $::xrot
     wait_drawn rotation_probe::done
 }
 
@@ -97,8 +96,7 @@ proc rotation_probe::time_source {} {
     puts $out $times
     puts $out $sourced
     close $out
-    puts q
-    flush stdout
+    send::q
     destroy .
 }
 

@@ -27,10 +27,12 @@ const std::string cube_file = std::string(DATA_DIR) + "/cube.data";
 // The picture of the default surface: the mesh, the axis markers and lines.
 const std::string default_picture = "line/blue 180 line/grey 7 rectangle/red 8";
 
-// The lines that command makes the shell print.
+// The lines that command makes the shell print, once the queue that they
+// go through has let them all out.
 Lines sent_by(GuiSession& session, const std::string& command) {
   const std::size_t before = session.upstream().size();
   session.eval(command);
+  EXPECT_EQ(session.wait_for("view::idle", "1"), "1");
   Lines after = session.upstream();
   return Lines(after.begin() + static_cast<std::ptrdiff_t>(before),
                after.end());

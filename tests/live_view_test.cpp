@@ -97,10 +97,11 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
     settle();
   }
 
-  // What invoking a button sends at once.
+  // What invoking a button sends, once its queue has let it all out.
   Lines sent_by_button(const std::string& button) {
     const std::size_t before = session().upstream().size();
     session().eval(button + " invoke");
+    EXPECT_EQ(session().wait_for("view::idle", "1", slow), "1");
     return sent_since(before);
   }
 
@@ -390,10 +391,8 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
         "$ZOOM $RES $EXAG $minx $maxx "
         "$miny $maxy");
     session().eval(state);
-    const std::size_t button_line = session().upstream().size();
-    session().eval(std::string(row.button) + " invoke");
     EXPECT_FALSE(by_key.empty());
-    EXPECT_EQ(by_key, sent_since(button_line));
+    EXPECT_EQ(by_key, sent_by_button(row.button));
     EXPECT_EQ(session().eval("list $xrot $yrot $zrot $ZOOM $RES $EXAG $minx "
                              "$maxx $miny $maxy"),
               after_key);

@@ -24,25 +24,22 @@ namespace eval view {
     variable resize_timer ""
 }
 
-# The line of one kind, with the value that its setting holds now: what the
-# matching button of the control panel sends.
+# The line of one kind, with the value that its setting holds now ("apply":
+# the full update); the senders are made from the engine's protocol table.
 proc view::send {kind} {
-    global xrot yrot zrot ZOOM RES EXAG HIDDEN
+    global xrot yrot zrot ZOOM RES EXAG HIDDEN minx maxx miny maxy
     switch -- $kind {
-        x {puts x$xrot}
-        y {puts y$yrot}
-        z {puts z$zrot}
-        t {puts t}
-        Z {puts Z$ZOOM}
-        R {puts R$RES}
-        E {puts E$EXAG}
-        H {puts H$HIDDEN}
-        D {
-            domainshift
-            return
-        }
+        x {send::x $xrot}
+        y {send::y $yrot}
+        z {send::z $zrot}
+        t {send::t}
+        Z {send::Z $ZOOM}
+        R {send::R $RES}
+        E {send::E $EXAG}
+        D {send::D $minx $maxx $miny $maxy}
+        H {send::H $HIDDEN}
+        apply {full_update}
     }
-    flush stdout
 }
 
 # Asks for the line of a kind to go out. It goes at once unless a redraw is
@@ -58,6 +55,13 @@ proc view::want {kind} {
         lappend pending $kind
     }
     pump
+}
+
+# 1 when no line waits to go and no redraw is awaited.
+proc view::idle {} {
+    variable pending
+    variable waiting
+    expr {![llength $pending] && !$waiting}
 }
 
 proc view::pump {} {
@@ -121,45 +125,110 @@ proc view::ready {} {
     pump
 }
 
-# A key or the wheel: update is the matching button's own text, run at
-# global level; then the line of that kind goes out ("-": update does it).
-proc view::key {window kind update} {
-    # What is typed into an entry is text, not a command.
-    if {[winfo class $window] in {Entry Spinbox Text TEntry}} {
-        return
+# Every control of the control panel and every key, one row each: the
+# widget and its label (none for a key of a menu entry), its width ("check":
+# a check button on the setting that the update flips), the keys that act
+# as it, the kind of line that it sends ("-": none; see send) and the change
+# of the settings that comes first, run at global level.
+set view::actions {
+    .controls.frame1.framex.x1 "x+" 8 {<Up>} x {set xrot [expr $xrot + $IR]}
+    .controls.frame1.framex.x2 "x-" 8 {<Down>} x {set xrot [expr $xrot - $IR]}
+    .controls.frame1.framey.y1 "y+" 8 {<Right>} y {set yrot [expr $yrot + $IR]}
+    .controls.frame1.framey.y2 "y-" 8 {<Left>} y {set yrot [expr $yrot - $IR]}
+    .controls.frame1.framez.z1 "z+" 8 {<Prior>} z {set zrot [expr $zrot + $IR]}
+    .controls.frame1.framez.z2 "z-" 8 {<Next>} z {set zrot [expr $zrot - $IR]}
+    .controls.frame1.framet.topo "topographical" {} {<Home> <Key-t>} t
+        {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot}
+    .controls.frame2.framezoom.zoom1 "zoom +" 8 {<plus> <equal> <KP_Add>} Z
+        {set ZOOM [expr $ZOOM +$IZ]}
+    .controls.frame2.framezoom.zoom2 "zoom -" 8 {<minus> <KP_Subtract>} Z
+        {set ZOOM [expr $ZOOM -$IZ]}
+    .controls.frame2.frameres.res1 "res. +" 8 {<bracketright>} R
+        {incr RES $IRES}
+    .controls.frame2.frameres.res2 "res. -" 8 {<bracketleft>} R
+        {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES}}
+    .controls.frame2.frameexag.exag1 "exag. +" 8 {<Shift-Up>} E
+        {set EXAG [expr $EXAG +$IE]}
+    .controls.frame2.frameexag.exag2 "exag. -" 8 {<Shift-Down>} E
+        {set EXAG [expr $EXAG -$IE]}
+    .controls.shift.shift1.7 "x+" 4 {<Control-Right>} D
+        {set minx [expr $minx + $I];set maxx [expr $maxx + $I]}
+    .controls.shift.shift1.8 "x-" 4 {<Control-Left>} D
+        {set minx [expr $minx - $I];set maxx [expr $maxx - $I]}
+    .controls.shift.shift1.9 "y+" 4 {<Control-Up>} D
+        {set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
+    .controls.shift.shift1.0 "y-" 4 {<Control-Down>} D
+        {set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
+    .controls.shift.shift2.a "x+y+" 4 {} D
+        {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
+    .controls.shift.shift2.d "x+y-" 4 {} D
+        {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
+    .controls.shift.shift2.e "x-y+" 4 {} D
+        {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
+    .controls.shift.shift2.b "x-y-" 4 {} D
+        {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
+    .controls.action.update "refresh" 15 {<Key-r> <F5>} apply {}
+    .controls.hidden "hidden lines" check {<Key-h>} H
+        {set HIDDEN [expr {!$HIDDEN}]}
+    {} {} {} {<Control-s>} - view::save_dialog
+    {} {} {} {<Control-q>} - quit
+    {} {} {} {<F1>} - view::open_help
+}
+
+# The row of a control's widget: {kind update}.
+proc view::action_of {widget} {
+    variable actions
+    foreach {w label width keys kind update} $actions {
+        if {$w eq $widget} {
+            return [list $kind $update]
+        }
     }
+    error "no control $widget"
+}
+
+# A control's action: its update, then its line through the queue.
+proc view::act {kind update} {
     uplevel #0 $update
     if {$kind ne "-"} {
         want $kind
     }
 }
 
+# Makes the controls whose widgets are parent or lie inside it. A check
+# button flips its setting itself before it acts.
+proc view::make_controls {parent} {
+    variable actions
+    foreach {widget label width keys kind update} $actions {
+        if {$widget ne $parent && ![string match $parent.* $widget]} {
+            continue
+        }
+        if {$width eq "check"} {
+            regexp {^set (\S+)} $update -> setting
+            checkbutton $widget -text $label -variable $setting \
+                -command [list view::act $kind {}]
+            continue
+        }
+        button $widget -text $label -bg grey \
+            -command [list view::act $kind $update]
+        if {$width ne ""} {
+            $widget configure -width $width
+        }
+    }
+}
+
+# A key or the wheel acts as its control, unless typed into an entry, where
+# it is text.
+proc view::key {window kind update} {
+    if {[winfo class $window] in {Entry Spinbox Text TEntry}} {
+        return
+    }
+    act $kind $update
+}
+
 # The keys of a toplevel (its binding tag, which its widgets share).
 proc view::bind_keys {tag} {
-    foreach {keys kind update} {
-        {<Up>}            x {set xrot [expr $xrot + $IR]}
-        {<Down>}          x {set xrot [expr $xrot - $IR]}
-        {<Left>}          y {set yrot [expr $yrot - $IR]}
-        {<Right>}         y {set yrot [expr $yrot + $IR]}
-        {<Prior>}         z {set zrot [expr $zrot + $IR]}
-        {<Next>}          z {set zrot [expr $zrot - $IR]}
-        {<plus> <equal> <KP_Add>} Z {set ZOOM [expr $ZOOM +$IZ]}
-        {<minus> <KP_Subtract>}   Z {set ZOOM [expr $ZOOM -$IZ]}
-        {<bracketright>}  R {incr RES $IRES}
-        {<bracketleft>}   R {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES}}
-        {<Shift-Up>}      E {set EXAG [expr $EXAG +$IE]}
-        {<Shift-Down>}    E {set EXAG [expr $EXAG -$IE]}
-        {<Control-Right>} D {set minx [expr $minx + $I];set maxx [expr $maxx + $I]}
-        {<Control-Left>}  D {set minx [expr $minx - $I];set maxx [expr $maxx - $I]}
-        {<Control-Up>}    D {set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
-        {<Control-Down>}  D {set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
-        {<Home> <Key-t>}  t {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot}
-        {<Key-h>}         H {set HIDDEN [expr {!$HIDDEN}]}
-        {<Key-r> <F5>}    - apply
-        {<Control-s>}     - view::save_dialog
-        {<Control-q>}     - {puts q;flush stdout;destroy .}
-        {<F1>}            - view::open_help
-    } {
+    variable actions
+    foreach {widget label width keys kind update} $actions {
         foreach key $keys {
             bind $tag $key [list view::key %W $kind $update]
         }
@@ -337,13 +406,18 @@ bind .canvas <ButtonPress-1> {view::press turn %x %y}
 bind .canvas <Shift-ButtonPress-1> {view::press shift %x %y}
 bind .canvas <B1-Motion> {view::motion %x %y}
 bind .canvas <ButtonRelease-1> view::release
-bind .canvas <Button-4> {view::key %W Z {set ZOOM [expr $ZOOM +$IZ]}}
-bind .canvas <Button-5> {view::key %W Z {set ZOOM [expr $ZOOM -$IZ]}}
+# The wheel acts as the zoom buttons.
+bind .canvas <Button-4> {
+    view::act {*}[view::action_of .controls.frame2.framezoom.zoom1]
+}
+bind .canvas <Button-5> {
+    view::act {*}[view::action_of .controls.frame2.framezoom.zoom2]
+}
 bind .canvas <MouseWheel> {
     if {%D > 0} {
-        view::key %W Z {set ZOOM [expr $ZOOM +$IZ]}
+        view::act {*}[view::action_of .controls.frame2.framezoom.zoom1]
     } elseif {%D < 0} {
-        view::key %W Z {set ZOOM [expr $ZOOM -$IZ]}
+        view::act {*}[view::action_of .controls.frame2.framezoom.zoom2]
     }
 }
 bind .canvas <Configure> view::resized

@@ -120,8 +120,7 @@ proc controls {} {
         -command about
     .controls.mbar.file.menu add command -label "Save picture..." \
         -accelerator Ctrl+S -command view::save_dialog
-    .controls.mbar.file.menu add command -label "Quit" \
-        -command "puts q;flush stdout;destroy ."
+    .controls.mbar.file.menu add command -label "Quit" -command quit
 
     menu .controls.mbar.surface.menu -bg grey
     .controls.mbar.surface.menu add command -label "Modify" -command surf
@@ -155,20 +154,7 @@ proc controls {} {
     frame .controls.frame1.framet
     pack .controls.frame1.framex .controls.frame1.framey \
         .controls.frame1.framez .controls.frame1.framet -fill both -expand 1
-    button .controls.frame1.framex.x1 -text "x+" -width 8 -bg grey \
-        -command {set xrot [expr $xrot + $IR];puts x$xrot;flush stdout}
-    button .controls.frame1.framex.x2 -text "x-" -width 8 -bg grey \
-        -command {set xrot [expr $xrot - $IR];puts x$xrot;flush stdout}
-    button .controls.frame1.framey.y1 -text "y+" -width 8 -bg grey \
-        -command {set yrot [expr $yrot + $IR];puts y$yrot; flush stdout}
-    button .controls.frame1.framey.y2 -text "y-" -width 8 -bg grey \
-        -command {set yrot [expr $yrot - $IR];puts y$yrot; flush stdout}
-    button .controls.frame1.framez.z1 -text "z+" -width 8 -bg grey \
-        -command {set zrot [expr $zrot + $IR];puts z$zrot; flush stdout}
-    button .controls.frame1.framez.z2 -text "z-" -width 8 -bg grey \
-        -command {set zrot [expr $zrot - $IR];puts z$zrot; flush stdout}
-    button .controls.frame1.framet.topo -text "topographical" -bg grey \
-        -command {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot;puts t;flush stdout}
+    view::make_controls .controls.frame1
     pack .controls.frame1.framex.x1 .controls.frame1.framex.x2 \
         -side left -fill both -expand 1
     pack .controls.frame1.framey.y1 .controls.frame1.framey.y2 \
@@ -187,18 +173,7 @@ proc controls {} {
     frame .controls.frame2.frameexag
     pack .controls.frame2.framezoom .controls.frame2.frameres \
         .controls.frame2.frameexag -fill both -expand 1
-    button .controls.frame2.framezoom.zoom1 -text "zoom +" -width 8 -bg grey \
-        -command {set ZOOM [expr $ZOOM +$IZ];puts Z$ZOOM; flush stdout}
-    button .controls.frame2.framezoom.zoom2 -text "zoom -" -width 8 -bg grey \
-        -command {set ZOOM [expr $ZOOM -$IZ];puts Z$ZOOM; flush stdout}
-    button .controls.frame2.frameres.res1 -text "res. +" -width 8 -bg grey \
-        -command {incr RES $IRES;puts R$RES; flush stdout}
-    button .controls.frame2.frameres.res2 -text "res. -" -width 8 -bg grey \
-        -command {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES};puts R$RES; flush stdout}
-    button .controls.frame2.frameexag.exag1 -text "exag. +" -width 8 -bg grey \
-        -command {set EXAG [expr $EXAG +$IE];puts E$EXAG; flush stdout}
-    button .controls.frame2.frameexag.exag2 -text "exag. -" -width 8 -bg grey \
-        -command {set EXAG [expr $EXAG -$IE];puts E$EXAG; flush stdout}
+    view::make_controls .controls.frame2
     pack .controls.frame2.framezoom.zoom1 .controls.frame2.framezoom.zoom2 \
         -side left -fill both -expand 1
     pack .controls.frame2.frameres.res1 .controls.frame2.frameres.res2 \
@@ -214,22 +189,7 @@ proc controls {} {
     frame .controls.shift.shift1
     frame .controls.shift.shift2
     pack .controls.shift.shift1 .controls.shift.shift2 -fill both -expand 1
-    button .controls.shift.shift1.7 -text "x+" -width 4 -bg grey \
-        -command {set minx [expr $minx + $I];set maxx [expr $maxx + $I];domainshift}
-    button .controls.shift.shift1.8 -text "x-" -width 4 -bg grey \
-        -command {set minx [expr $minx - $I];set maxx [expr $maxx - $I];domainshift}
-    button .controls.shift.shift1.9 -text "y+" -width 4 -bg grey \
-        -command {set miny [expr $miny + $I];set maxy [expr $maxy + $I];domainshift}
-    button .controls.shift.shift1.0 -text "y-" -width 4 -bg grey \
-        -command {set miny [expr $miny - $I];set maxy [expr $maxy - $I];domainshift}
-    button .controls.shift.shift2.a -text "x+y+" -width 4 -bg grey \
-        -command {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I];domainshift}
-    button .controls.shift.shift2.d -text "x+y-" -width 4 -bg grey \
-        -command {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I];domainshift}
-    button .controls.shift.shift2.e -text "x-y+" -width 4 -bg grey \
-        -command {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I];domainshift}
-    button .controls.shift.shift2.b -text "x-y-" -width 4 -bg grey \
-        -command {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I];domainshift}
+    view::make_controls .controls.shift
     pack .controls.shift.shift1.7 .controls.shift.shift1.8 \
         .controls.shift.shift1.9 .controls.shift.shift1.0 \
         -side left -fill both -expand 1
@@ -239,13 +199,11 @@ proc controls {} {
 
     frame .controls.action -relief sunken -borderwidth 2
     pack .controls.action -fill both -expand 1 -pady 1m -padx 2m
-    button .controls.action.update -text "refresh" -width 15 -bg grey \
-        -command apply
+    view::make_controls .controls.action
     pack .controls.action.update -side bottom -fill both -expand 1
 
     # Last in the panel, so that no other control moves.
-    checkbutton .controls.hidden -text "hidden lines" -variable HIDDEN \
-        -command {view::want H}
+    view::make_controls .controls.hidden
     pack .controls.hidden -pady 1m
 
     view::bind_keys .controls
@@ -488,64 +446,47 @@ proc function {} {
     pack .param.axis -pady 2m
 }
 
-# The full update: three groups in a row. The engine reads the "F" and "f"
-# groups line by line in this order (read_file_group and read_function_group
-# in src/core/upstream.cpp); the two must agree line for line.
+# The full update, as every "update" and "refresh" asks for it: it goes out
+# through the one queue of lines (view::want).
 proc apply {} {
+    view::want apply
+}
+
+# The full update itself: three groups in a row, made of the settings as
+# they stand (trimmed where a blank would spoil a value).
+proc full_update {} {
     global f COLOR BACKGROUND RES POINT_COLOR LINE_COLOR AXIS minx maxx miny maxy ZOOM EXAG data_file xrot yrot zrot
     set data_file [string trim $data_file]
     if {$AXIS} {
-        puts a
+        send::a
     } else {
-        puts b
+        send::b
     }
     if {[string length $data_file]} {
-        puts F$data_file
-        puts $POINT_COLOR
-        puts $LINE_COLOR
         set ZOOM [string trim $ZOOM]
-        puts $ZOOM
+        send::F $data_file $POINT_COLOR $LINE_COLOR $ZOOM
     } else {
-        puts G
+        send::G
     }
     set f [string trim $f]
     if {[string length $f]} {
-        puts f$f
-        puts l$minx
-        puts m$maxx
-        puts n$miny
-        puts o$maxy
         set COLOR [string trim $COLOR]
-        puts c$COLOR
         set RES [string trim $RES]
-        puts $RES
         set EXAG [string trim $EXAG]
-        puts $EXAG
         set ZOOM [string trim $ZOOM]
-        puts $ZOOM
-        puts $xrot
-        puts $yrot
-        puts $zrot
-        set geom [wm geometry .]
-        puts $geom
+        send::f $f $minx $maxx $miny $maxy $COLOR $RES $EXAG $ZOOM \
+            $xrot $yrot $zrot [wm geometry .]
     } else {
-        puts g
+        send::g
     }
-    flush stdout
     set BACKGROUND [string trim $BACKGROUND]
     .canvas configure -bg $BACKGROUND
 }
 
-proc domainshift {} {
-    global minx maxx miny maxy
-    puts D$minx
-    flush stdout
-    puts $maxx
-    flush stdout
-    puts $miny
-    flush stdout
-    puts $maxy
-    flush stdout
+# File, Quit and its key: the engine's last line, then the end.
+proc quit {} {
+    send::q
+    destroy .
 }
 
 proc surf {} {

@@ -1,0 +1,128 @@
+// The line protocol between the engine and the interface, in one place.
+//
+// Upstream, the interface prints command lines: a letter, sometimes with a
+// value after it, and for three letters further lines that complete the
+// group. Each command is one row of `commands()`: the engine's reader walks
+// the row's lines, the GUI's Tcl senders are made from the rows at build
+// time, and the tests build groups and count passes with them. Downstream,
+// the engine writes the shapes at the end of this file, escaped with the
+// one set of Tcl special characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace protocol {
+
+// How a line's value is read.
+enum class ValueKind : std::uint8_t {
+  none,      // the letter alone; anything after it is ignored
+  number,    // a double, as "%lf" reads it
+  integer,   // a signed integer, as "%i" reads it (hex after 0x, octal after 0)
+  word,      // one word, as "%s" reads it
+  text,      // the whole rest of the line, blanks at both ends dropped
+  name,      // the rest of the line, leading blanks and the line end dropped
+  geometry,  // "WxH+X+Y" of the main window
+};
+
+// The setting that a line carries.
+enum class Field : std::uint8_t {
+  none,
+  xrot,
+  yrot,
+  zrot,
+  zoom,
+  res,
+  exag,
+  minx,
+  maxx,
+  miny,
+  maxy,
+  function_text,
+  color,
+  data_file,
+  point_color,
+  line_color,
+  geometry,
+  hidden_lines,
+};
+
+// What the pass that a command begins computes before it draws.
+enum class PassWork : std::uint8_t {
+  redraw,       // draw what was last projected
+  reproject,    // project the stored samples and points again
+  resample,     // sample the function again and project everything
+  load_points,  // read the named point file (then sample and project)
+  quit,         // draw, then end the engine
+};
+
+// One line of a group.
+struct GroupLine {
+  // What the interface puts before the value: the command letter on the first
+  // line, a marker letter on some further lines, nothing ('\0') on others.
+  char prefix;
+  Field field;
+  ValueKind kind;
+  // The value's name in the generated Tcl sender's arguments.
+  std::string_view tcl_name;
+};
+
+struct Command {
+  char letter;
+  std::string_view meaning;
+  PassWork work;
+  std::span<const GroupLine> lines;  // one or more; the first has the letter
+};
+
+// Every command, in no particular order.
+std::span<const Command> commands();
+
+// The row of a letter; nullptr for a letter that is no command (which the
+// engine answers with a plain redraw).
+const Command* find_command(char letter);
+
+// The lines that a group begun by this letter has: 1 for any letter that is
+// no command.
+std::size_t group_length(char letter);
+
+// The lines of one group as the interface prints them, without newlines:
+// each prefix followed by its value. values has one entry per line of the
+// command (ignored for a line of kind none).
+std::vector<std::string> group(char letter,
+                               const std::vector<std::string>& values);
+
+// The same, joined with a newline after each line.
+std::string group_text(char letter, const std::vector<std::string>& values);
+
+// How many passes the engine runs for these lines, in order, as the
+// interface printed them: the further lines of a group begin none. A group
+// cut short at the end still counts as begun.
+int passes_for(const std::vector<std::string>& lines);
+
+// The Tcl procedures `send::LETTER` that print each group, one argument per
+// value, made from the table for the GUI script.
+std::string tcl_senders();
+
+// Downstream: every line the engine writes after the GUI script.
+inline constexpr std::string_view clear_line = ".canvas delete all";
+inline constexpr std::string_view line_item_prefix = ".canvas create line ";
+inline constexpr std::string_view rectangle_item_prefix =
+    ".canvas create rectangle ";
+inline constexpr std::string_view fill_option = "-fill ";  // after a blank
+inline constexpr std::string_view error_call_prefix = "Error \"";
+inline constexpr std::string_view error_call_suffix = "\"";
+
+// The characters that Tcl reads as substitution, quoting or command syntax
+// inside or outside double quotes; text from outside gets a backslash before
+// each of them.
+inline constexpr std::string_view tcl_specials = "\\\"$[]{};";
+
+inline bool is_tcl_special(char c) {
+  return tcl_specials.find(c) != std::string_view::npos;
+}
+
+}  // namespace protocol
