@@ -466,8 +466,8 @@ TEST_P(LiveViewTest, HiddenLinesKeyAndCheckButtonSendTheSwitch) {
       {nullptr, true, "H0"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.sent) + (row.by_button ? " by the button"
-                                                        : " by the key"));
+    SCOPED_TRACE(std::string(row.sent) +
+                 (row.by_button ? " by the button" : " by the key"));
     const std::size_t first_line = session().upstream().size();
     if (row.by_button) {
       session().eval(".controls.hidden invoke");

@@ -21,8 +21,7 @@ constexpr std::array<GroupLine, 1> turn_z{{{'z', zrot, number, "zrot"}}};
 constexpr std::array<GroupLine, 1> zoom_to{{{'Z', zoom, number, "zoom"}}};
 constexpr std::array<GroupLine, 1> res_to{{{'R', res, integer, "res"}}};
 constexpr std::array<GroupLine, 1> exag_to{{{'E', exag, number, "exag"}}};
-constexpr std::array<GroupLine, 1> hidden{
-    {{'H', hidden_lines, integer, "on"}}};
+constexpr std::array<GroupLine, 1> hidden{{{'H', hidden_lines, integer, "on"}}};
 constexpr std::array<GroupLine, 1> top_view{{{'t', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> surface_off{
     {{'g', none, ValueKind::none, ""}}};

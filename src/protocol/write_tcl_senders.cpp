@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string tcl = protocol::tcl_senders();
-  const bool written = std::fwrite(tcl.data(), 1, tcl.size(), out) == tcl.size();
+  const bool written =
+      std::fwrite(tcl.data(), 1, tcl.size(), out) == tcl.size();
   return std::fclose(out) == 0 && written ? 0 : 1;
 }
