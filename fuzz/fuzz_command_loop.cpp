@@ -1,8 +1,8 @@
-// Runs the command loop on an arbitrary upstream byte stream. The loop's
-// output goes through a checker that aborts on any line the shell could not
-// take as one of the engine's commands: a canvas clear, a line or rectangle
-// item with four fixed-point numbers and an escaped colour word, or an error
-// dialog call whose message is a well-formed double-quoted word.
+// Runs the command loop on an arbitrary upstream byte stream. Every line the
+// loop writes must read back through the engine's one downstream reader as
+// one of its shapes: a canvas clear, a line or rectangle item with four
+// fixed-point numbers and an escaped colour word, or an error window call
+// with an escaped message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,80 +14,20 @@
 
 #include "command_loop.h"
 #include "engine_state.h"
-#include "escaping.h"
 #include "file_stream.h"
+#include "item_line.h"
+#include "not_steering.h"
 
 namespace {
 
 // The checker's own branches are not the engine's: left out of the coverage
 // that steers the fuzzer, they neither mislead it nor slow every run down.
 
-[[noreturn]] NOT_STEERING void reject(std::string_view why,
-                                      std::string_view line) {
-  std::fprintf(stderr, "bad output line (%.*s): %.*s\n",
-               static_cast<int>(why.size()), why.data(),
-               static_cast<int>(line.size()), line.data());
-  std::abort();
-}
-
-NOT_STEERING bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// One "%lf" field of a finite value: -?digits.dddddd, no exponent.
-NOT_STEERING std::string_view take_fixed(std::string_view& rest,
-                                         std::string_view line) {
-  std::size_t n = 0;
-  if (n < rest.size() && rest[n] == '-') ++n;
-  const std::size_t integer_start = n;
-  while (n < rest.size() && is_digit(rest[n])) ++n;
-  if (n == integer_start || n >= rest.size() || rest[n] != '.') {
-    reject("coordinate", line);
-  }
-  ++n;
-  for (int decimals = 0; decimals < 6; ++decimals, ++n) {
-    if (n >= rest.size() || !is_digit(rest[n])) reject("decimals", line);
-  }
-  const std::string_view number = rest.substr(0, n);
-  rest.remove_prefix(n);
-  return number;
-}
-
-NOT_STEERING bool has_space(std::string_view text) {
-  return text.find_first_of(" \t\n\v\f\r") != std::string_view::npos;
-}
-
-NOT_STEERING void check_item(std::string_view rest, std::string_view line) {
-  for (int i = 0; i < 4; ++i) {
-    take_fixed(rest, line);
-    if (rest.empty() || rest[0] != ' ') reject("separator", line);
-    rest.remove_prefix(1);
-  }
-  constexpr std::string_view fill = "-fill ";
-  if (!rest.starts_with(fill)) reject("fill", line);
-  rest.remove_prefix(fill.size());
-  if (rest.empty() || has_space(rest) || !escaped(rest, tcl_specials)) {
-    reject("colour word", line);
-  }
-}
-
 NOT_STEERING void check_line(std::string_view line) {
-  constexpr std::string_view clear = ".canvas delete all";
-  constexpr std::string_view line_item = ".canvas create line ";
-  constexpr std::string_view rectangle = ".canvas create rectangle ";
-  constexpr std::string_view error = "Error \"";
-  if (line == clear) return;
-  if (line.starts_with(line_item)) {
-    check_item(line.substr(line_item.size()), line);
-  } else if (line.starts_with(rectangle)) {
-    check_item(line.substr(rectangle.size()), line);
-  } else if (line.starts_with(error)) {
-    std::string_view message = line.substr(error.size());
-    if (!message.ends_with('"')) reject("error dialog", line);
-    message.remove_suffix(1);
-    if (message.empty() || !escaped(message, tcl_specials)) {
-      reject("error message", line);
-    }
-  } else {
-    reject("unknown command", line);
+  if (!read_downstream_line(line)) {
+    std::fprintf(stderr, "bad output line: %.*s\n",
+                 static_cast<int>(line.size()), line.data());
+    std::abort();
   }
 }
 
@@ -163,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   *state = *start;
   if (command_loop(*state, in.get(), out.get()) != 0) std::abort();
   out.reset();  // flushes what the loop left in the buffer
-  if (!checker.line.empty()) reject("no newline at the end", checker.line);
+  if (!checker.line.empty()) {
+    std::fprintf(stderr, "no newline at the end: %s\n", checker.line.c_str());
+    std::abort();
+  }
   return 0;
 }

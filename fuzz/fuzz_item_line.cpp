@@ -16,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "escaping.h"
 #include "item_line.h"
+#include "not_steering.h"
+#include "protocol_table.h"
 #include "segment_chainer.h"
 
 namespace {
@@ -56,8 +57,10 @@ NOT_STEERING void check_accepted(std::string_view line, const ItemLine& item) {
   for (std::size_t i = 0; i < 4; ++i) {
     if (!number_matches(words[3 + i], item.coords[i])) fail("wrong number");
   }
+  // The fast path takes only colours that Tcl reads literally.
   if (item.colour != words[8] || item.colour.empty() ||
-      !escaped(item.colour, "\\\"$[]{};") ||
+      item.colour.find_first_of(protocol::tcl_specials) !=
+          std::string_view::npos ||
       item.colour.find_first_of(std::string_view("\0\t\r\n\x7f", 5)) !=
           std::string_view::npos) {
     fail("wrong colour");

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "item_line.h"
+#include "protocol_table.h"
 
 // The clear that begins every picture the engine draws.
-inline constexpr std::string_view canvas_clear = ".canvas delete all";
+inline constexpr std::string_view canvas_clear = protocol::clear_line;
 
 struct Command {
   enum class Kind { item, clear, script };

@@ -157,4 +157,58 @@ TEST(ItemLineTest, NumbersReadAsACorrectlyRoundingReaderReadsThem) {
   }
 }
 
+// Every shape the engine writes reads back, escapes and long numbers too;
+// anything off the shapes, or escaped wrongly, does not.
+TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
+  struct Row {
+    std::string line;
+    bool read;
+    DownstreamKind kind;
+    std::string text;  // the colour or message, unescaped
+  };
+  const std::string item = ".canvas create line 1.000000 2.000000 3.000000 ";
+  const Row rows[] = {
+      {".canvas delete all", true, DownstreamKind::clear, ""},
+      {item + "4.000000 -fill blue", true, DownstreamKind::line_item, "blue"},
+      {".canvas create rectangle 1.000000 2.000000 3.000000 4.000000 -fill "
+       "\\{red\\}",
+       true, DownstreamKind::rectangle_item, "{red}"},
+      {item + "4.000000 -fill a\\\\b\\$c\\[d\\]\\;\\\"", true,
+       DownstreamKind::line_item, "a\\b$c[d];\""},
+      // Beyond the fast path's nine integer digits.
+      {item + "-12345678901234567890.000000 -fill blue", true,
+       DownstreamKind::line_item, "blue"},
+      {"Error \"Error opening \\\"a\\[1\\].data\\\"\"", true,
+       DownstreamKind::error_call, "Error opening \"a[1].data\""},
+      {"Error \"two words\"", true, DownstreamKind::error_call, "two words"},
+      // Off the shapes.
+      {".canvas delete all ", false, {}, ""},
+      {"Error \"\"", false, {}, ""},
+      {"Error \"a", false, {}, ""},
+      {"Error \"a\"b\"", false, {}, ""},
+      {"Error \"a$b\"", false, {}, ""},
+      {"Error \"a\\b\"", false, {}, ""},
+      {item + "4.000000 -fill ", false, {}, ""},
+      {item + "4.000000 -fill two words", false, {}, ""},
+      {item + "4.000000 -fill $c", false, {}, ""},
+      {item + "4.000000 -fill a\\", false, {}, ""},
+      {item + "4.0 -fill blue", false, {}, ""},
+      {item + "nan -fill blue", false, {}, ""},
+      {item + "1e5 -fill blue", false, {}, ""},
+      {"puts q", false, {}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const auto read = read_downstream_line(row.line);
+    ASSERT_EQ(read.has_value(), row.read);
+    if (!read) continue;
+    EXPECT_EQ(read->kind, row.kind);
+    EXPECT_EQ(unescape_tcl(read->word), row.text);
+  }
+  const auto long_number =
+      read_downstream_line(item + "-12345678901234567890.000000 -fill blue");
+  ASSERT_TRUE(long_number.has_value());
+  EXPECT_EQ(long_number->coords[3], -12345678901234567890.0);
+}
+
 }  // namespace

@@ -5,30 +5,13 @@
 #include <cstring>
 
 #include "fixed6.h"
+#include "protocol_table.h"
 
 namespace {
 
-// Characters that Tcl would otherwise treat as substitution, quoting or
-// command syntax inside a word.
-bool needs_escape(char c) {
-  switch (c) {
-    case '\\':
-    case '"':
-    case '$':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case ';':
-      return true;
-    default:
-      return false;
-  }
-}
-
-constexpr std::string_view line_prefix = ".canvas create line ";
-constexpr std::string_view rectangle_prefix = ".canvas create rectangle ";
-constexpr std::string_view fill_option = "-fill ";
+using protocol::fill_option;
+constexpr std::string_view line_prefix = protocol::line_item_prefix;
+constexpr std::string_view rectangle_prefix = protocol::rectangle_item_prefix;
 
 // Room for the longer prefix, four numbers with their blanks, the option,
 // the colour and the newline.
@@ -69,7 +52,7 @@ void write_item(std::FILE* out, std::string_view prefix, double x1, double y1,
 std::size_t escape_tcl(std::string_view text, char* out) {
   char* at = out;
   for (char c : text) {
-    if (needs_escape(c)) *at++ = '\\';
+    if (protocol::is_tcl_special(c)) *at++ = '\\';
     *at++ = c;
   }
   return static_cast<std::size_t>(at - out);
@@ -80,7 +63,10 @@ EscapedColour::EscapedColour(std::string_view colour)
   buffer_[length_] = '\0';
 }
 
-void write_clear(std::FILE* out) { std::fputs(".canvas delete all\n", out); }
+void write_clear(std::FILE* out) {
+  std::fwrite(protocol::clear_line.data(), 1, protocol::clear_line.size(), out);
+  std::fputc('\n', out);
+}
 
 void write_line_item(std::FILE* out, double x1, double y1, double x2, double y2,
                      const EscapedColour& colour) {
@@ -95,12 +81,15 @@ void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
 void write_error_window(std::FILE* out, std::string_view message) {
   // Escaped a piece at a time: a message may be longer than any buffer here.
   char escaped[2 * 256];
-  std::fputs("Error \"", out);
+  std::fwrite(protocol::error_call_prefix.data(), 1,
+              protocol::error_call_prefix.size(), out);
   while (!message.empty()) {
     const std::string_view piece = message.substr(0, sizeof escaped / 2);
     std::fwrite(escaped, 1, escape_tcl(piece, escaped), out);
     message.remove_prefix(piece.size());
   }
-  std::fputs("\"\n", out);
+  std::fwrite(protocol::error_call_suffix.data(), 1,
+              protocol::error_call_suffix.size(), out);
+  std::fputc('\n', out);
   std::fflush(out);
 }

@@ -9,6 +9,7 @@
 // one set of Tcl special characters.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -121,8 +122,14 @@ inline constexpr std::string_view error_call_suffix = "\"";
 // each of them.
 inline constexpr std::string_view tcl_specials = "\\\"$[]{};";
 
+inline constexpr std::array<bool, 256> tcl_special_table = [] {
+  std::array<bool, 256> table{};
+  for (char c : tcl_specials) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 inline bool is_tcl_special(char c) {
-  return tcl_specials.find(c) != std::string_view::npos;
+  return tcl_special_table[static_cast<unsigned char>(c)];
 }
 
 }  // namespace protocol
