@@ -373,7 +373,7 @@ TEST(HiddenLineIndex, CellsWithoutAreaOrNotFiniteHideNothing) {
               state->y_projected, r, 10);
     HiddenLineIndex& index = state->hidden_index;
     build_hidden_line_index(index, state->x_lines, state->x_projected, r, 10);
-    EXPECT_EQ(index.triangle_count, 0);
+    EXPECT_EQ(index.cell_count, 0);
     HiddenSpans spans;
     find_hidden_spans(index, {-9, -9, -9}, {9, 9, -9}, {no_cell, no_cell},
                       spans);

@@ -24,7 +24,7 @@ bool covers(const HiddenSpans& hidden, double t) {
 // Writes the visible pieces of the segment from a to b.
 class VisibleWriter {
  public:
-  VisibleWriter(HiddenLineIndex& index, const CanvasMapping& canvas,
+  VisibleWriter(const HiddenLineIndex& index, const CanvasMapping& canvas,
                 std::FILE* out)
       : index_(index), canvas_(canvas), out_(out) {}
 
@@ -68,7 +68,7 @@ class VisibleWriter {
   bool hidden(const SpacePoint& point) { return point_hidden(index_, point); }
 
  private:
-  HiddenLineIndex& index_;
+  const HiddenLineIndex& index_;
   const CanvasMapping& canvas_;
   std::FILE* out_;
   HiddenSpans hidden_;

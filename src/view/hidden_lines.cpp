@@ -1,19 +1,15 @@
-// Hiding triangles of the surface, their bucket grid, and the stretches of a
+// Hiding cells of the surface, their bucket grid, and the stretches of a
 // segment that they hide.
 #include "hidden_lines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace {
-
-// Bucket counts per side by triangle count: about two triangles a bucket.
-int bucket_side_for(int triangle_count) {
-  const int side =
-      static_cast<int>(std::ceil(std::sqrt(0.5 * triangle_count + 1.0)));
-  return std::clamp(side, 1, bucket_side_capacity);
-}
 
 // The bucket column (or row) of a coordinate, held inside the grid; a value
 // that is not finite lands in bucket 0 or the last one.
@@ -24,54 +20,37 @@ int bucket_of(double value, double origin, double scale, int side) {
   return static_cast<int>(position);
 }
 
-// The edge from p to q as orientation * ((q - p) x (x - p)), written about
-// the origin o; with the triangle's orientation it is positive on the side of
-// the third corner.
-PlaneFunction edge_function(const SpacePoint& p, const SpacePoint& q,
-                            const SpacePoint& o, double orientation) {
-  const double a = -(q.v - p.v) * orientation;
-  const double b = (q.u - p.u) * orientation;
-  return {a, b, a * (o.u - p.u) + b * (o.v - p.v)};
+// The next float toward minus infinity from a finite f.
+float float_step_down(float f) {
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
 }
 
-bool finite(const PlaneFunction& f) {
-  return std::isfinite(f.a) && std::isfinite(f.b) && std::isfinite(f.c);
+// The float at or below x, and at or above it; beyond float's range, the
+// largest float or an infinity, so that the bounds still hold.
+float float_below(double x) {
+  if (x > FLT_MAX) return FLT_MAX;
+  if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  const auto f = static_cast<float>(x);
+  return f > x ? float_step_down(f) : f;
+}
+float float_above(double x) { return -float_below(-x); }
+
+// Twice the signed area of the projected triangle.
+double twice_area(const SpacePoint& p0, const SpacePoint& p1,
+                  const SpacePoint& p2) {
+  return (p1.u - p0.u) * (p2.v - p0.v) - (p1.v - p0.v) * (p2.u - p0.u);
 }
 
-// The triangle p0 p1 p2; false when it has no area or its figures overflow.
-bool make_triangle(const SpacePoint& p0, const SpacePoint& p1,
-                   const SpacePoint& p2, int cell, HiddenTriangle& t) {
-  const double area = (p1.u - p0.u) * (p2.v - p0.v) -
-                      (p1.v - p0.v) * (p2.u - p0.u);  // twice, signed
-  // Slivers thinner than rounding would give planes of noise.
+// Whether the triangle has an area worth a plane: slivers thinner than
+// rounding would give planes of noise.
+bool has_area(const SpacePoint& p0, const SpacePoint& p1,
+              const SpacePoint& p2) {
+  const double area = twice_area(p0, p1, p2);
   const double size = std::max({std::abs(p1.u - p0.u), std::abs(p1.v - p0.v),
                                 std::abs(p2.u - p0.u), std::abs(p2.v - p0.v)});
-  if (!std::isfinite(area) || !(std::abs(area) > 1e-12 * size * size)) {
-    return false;
-  }
-  const double orientation = area > 0 ? 1.0 : -1.0;
-  t.u0 = p0.u;
-  t.v0 = p0.v;
-  t.w0 = p0.w;
-  // Each edge function is the area times the weight of the opposite corner.
-  t.edges = {edge_function(p1, p2, p0, orientation),
-             edge_function(p2, p0, p0, orientation),
-             edge_function(p0, p1, p0, orientation)};
-  // Area times the plane's height over p0: the weights of p1 and p2 times
-  // their heights over p0.
-  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w;
-  t.depth_of_plane = {t.edges[1].a * w1 + t.edges[2].a * w2,
-                      t.edges[1].b * w1 + t.edges[2].b * w2,
-                      t.edges[1].c * w1 + t.edges[2].c * w2};
-  t.dw = std::abs(area);
-  t.umin = std::min({p0.u, p1.u, p2.u});
-  t.umax = std::max({p0.u, p1.u, p2.u});
-  t.vmin = std::min({p0.v, p1.v, p2.v});
-  t.vmax = std::max({p0.v, p1.v, p2.v});
-  t.wmax = std::max({p0.w, p1.w, p2.w});
-  t.cell = cell;
-  return finite(t.edges[0]) && finite(t.edges[1]) && finite(t.edges[2]) &&
-         finite(t.depth_of_plane) && std::isfinite(t.dw);
+  return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
 }
 
 // Narrows [lo, hi] to where the linear function with values fa at 0 and fb
@@ -91,74 +70,180 @@ bool clip(double fa, double fb, double& lo, double& hi) {
   return lo <= hi;
 }
 
-// The query's segment with its bounds.
+// The query's segment, the bounds of the part of it being looked up, and
+// the cells whose triangles do not count.
 struct Query {
   SpacePoint a, b;
   double umin, umax, vmin, vmax, wmin;
   std::array<int, 2> own_cells;
+  double tolerance;
+  double du, dv, length2;  // b - a on the canvas plane, and its length squared
 };
 
-// Where the segment lies inside the triangle's projection and behind its
-// plane: one interval, as all four conditions are linear in the parameter.
-void hide_by(const HiddenTriangle& t, const Query& q, double tolerance,
-             HiddenSpans& hidden) {
-  if (t.cell == q.own_cells[0] || t.cell == q.own_cells[1]) return;
-  if (q.umax < t.umin || q.umin > t.umax || q.vmax < t.vmin ||
-      q.vmin > t.vmax || q.wmin >= t.wmax) {
-    return;
+// Whether the cell's projection lies wholly to one side of the segment's
+// line, or wholly before its start or beyond its end: then it meets the
+// segment nowhere, or at an end alone.
+bool apart(const SpacePoint* const corners[4], const Query& q) {
+  int left = 0, right = 0, before = 0, beyond = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
+    const double side = q.du * y - q.dv * x;
+    const double along = q.du * x + q.dv * y;
+    left += side >= 0;
+    right += side <= 0;
+    before += along <= 0;
+    beyond += along >= q.length2;
   }
-  const double au = q.a.u - t.u0, av = q.a.v - t.v0;
-  const double bu = q.b.u - t.u0, bv = q.b.v - t.v0;
+  return left == 4 || right == 4 || before == 4 || beyond == 4;
+}
+
+// Where the segment lies inside the projection of the triangle p0 p1 p2 and
+// behind its plane: one interval, as all four conditions are linear in the
+// parameter. Each edge function is the area times the weight of the
+// opposite corner, so nothing is divided by the area.
+void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
+             const Query& q, HiddenSpans& hidden) {
+  const double area = twice_area(p0, p1, p2);
+  const double s = area > 0 ? 1.0 : -1.0;
+  // s * ((to - from) x (x - from)) at both ends of the segment.
+  auto edge = [&](const SpacePoint& from, const SpacePoint& to, double& ea,
+                  double& eb) {
+    const double du = (to.u - from.u) * s, dv = (to.v - from.v) * s;
+    ea = du * (q.a.v - from.v) - dv * (q.a.u - from.u);
+    eb = du * (q.b.v - from.v) - dv * (q.b.u - from.u);
+  };
   double lo = 0, hi = 1;
-  for (const PlaneFunction& e : t.edges) {
-    if (!clip(e.a * au + e.b * av + e.c, e.a * bu + e.b * bv + e.c, lo, hi)) {
-      return;
-    }
-  }
-  const PlaneFunction& d = t.depth_of_plane;
-  const double margin = t.dw * tolerance;
-  const double fa = d.a * au + d.b * av + d.c - t.dw * (q.a.w - t.w0) - margin;
-  const double fb = d.a * bu + d.b * bv + d.c - t.dw * (q.b.w - t.w0) - margin;
+  double e0a, e0b, e1a, e1b, e2a, e2b;
+  edge(p1, p2, e0a, e0b);
+  if (!clip(e0a, e0b, lo, hi)) return;
+  edge(p2, p0, e1a, e1b);
+  if (!clip(e1a, e1b, lo, hi)) return;
+  edge(p0, p1, e2a, e2b);
+  if (!clip(e2a, e2b, lo, hi)) return;
+  // The plane's height over p0 is the weighted sum of p1's and p2's.
+  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
+  const double fa = e1a * w1 + e2a * w2 - size * (q.a.w - p0.w + q.tolerance);
+  const double fb = e1b * w1 + e2b * w2 - size * (q.b.w - p0.w + q.tolerance);
   if (!clip(fa, fb, lo, hi)) return;
   hidden.add(lo, hi);
 }
 
-void next_stamp(HiddenLineIndex& index) {
-  if (++index.stamp == 0) {
-    index.stamps.fill(0);
-    index.stamp = 1;
-  }
+bool all_hidden(const HiddenSpans& hidden) {
+  return hidden.count == 1 && hidden.spans[0].from <= 0 &&
+         hidden.spans[0].to >= 1;
 }
 
-void query(HiddenLineIndex& index, const Query& q, HiddenSpans& hidden) {
-  for (int k = 0; k < index.everywhere_count; ++k) {
-    hide_by(index.triangles[static_cast<std::size_t>(index.everywhere[k])], q,
-            index.depth_tolerance, hidden);
+// Tests the cells [first, last) of the columns against the query; false
+// once the whole segment is hidden. The bounds are swept without branches
+// first, as most cells lie elsewhere or behind the segment.
+bool scan(const HiddenLineIndex& index, const CellColumns& cells, int first,
+          int last, const Query& q, HiddenSpans& hidden) {
+  const float umin = float_below(q.umin), umax = float_above(q.umax);
+  const float vmin = float_below(q.vmin), vmax = float_above(q.vmax);
+  const float wmin = float_below(q.wmin);
+  constexpr int chunk = 64;
+  std::array<int, chunk> found;
+  for (int start = first; start < last; start += chunk) {
+    const int end = std::min(last, start + chunk);
+    std::size_t count = 0;
+    for (int k = start; k < end; ++k) {
+      const auto c = static_cast<std::size_t>(k);
+      found[count] = k;
+      count += static_cast<std::size_t>(
+          (cells.umin[c] <= umax) & (cells.umax[c] >= umin) &
+          (cells.vmin[c] <= vmax) & (cells.vmax[c] >= vmin) &
+          (cells.wmax[c] > wmin));
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+      const auto c = static_cast<std::size_t>(found[f]);
+      const int cell = cells.cell[c];
+      if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
+      const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+      const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+      const SpacePoint& p00 = index.points[i][j];
+      const SpacePoint& p01 = index.points[i][j + 1];
+      const SpacePoint& p10 = index.points[i + 1][j];
+      const SpacePoint& p11 = index.points[i + 1][j + 1];
+      const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
+      if (q.length2 > 0 && apart(corners, q)) continue;
+      if (cells.triangles[c] & 1u) hide_by(p00, p01, p11, q, hidden);
+      if (cells.triangles[c] & 2u) hide_by(p00, p11, p10, q, hidden);
+      if (all_hidden(hidden)) return false;
+    }
   }
-  if (index.side == 0) return;
-  const int side = index.side;
-  const int x0 = bucket_of(q.umin, index.umin, index.scale_u, side);
-  const int x1 = bucket_of(q.umax, index.umin, index.scale_u, side);
-  const int y0 = bucket_of(q.vmin, index.vmin, index.scale_v, side);
-  const int y1 = bucket_of(q.vmax, index.vmin, index.scale_v, side);
-  const bool one_bucket = x0 == x1 && y0 == y1;
-  if (!one_bucket) next_stamp(index);
+  return true;
+}
+
+// The buckets whose cells can meet the query's bounds.
+struct BucketRange {
+  int x0, x1, y0, y1;
+};
+BucketRange buckets_near(const HiddenLineIndex& index, const Query& q) {
+  return {bucket_of(q.umin - index.reach_u, index.umin, index.scale_u,
+                    index.side_u),
+          bucket_of(q.umax + index.reach_u, index.umin, index.scale_u,
+                    index.side_u),
+          bucket_of(q.vmin - index.reach_v, index.vmin, index.scale_v,
+                    index.side_v),
+          bucket_of(q.vmax + index.reach_v, index.vmin, index.scale_v,
+                    index.side_v)};
+}
+
+// Whether a folded cell may lie over the query's segment.
+bool folded_near(const HiddenLineIndex& index, const Query& q) {
+  if (index.everywhere_folded) return true;
+  const auto [x0, x1, y0, y1] = buckets_near(index, q);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
-      const auto b = static_cast<std::size_t>(y * side + x);
-      for (int k = index.bucket_start[b]; k < index.bucket_start[b + 1]; ++k) {
-        const auto t = static_cast<std::size_t>(index.entries[k]);
-        if (!one_bucket) {
-          if (index.stamps[t] == index.stamp) continue;
-          index.stamps[t] = index.stamp;
-        }
-        hide_by(index.triangles[t], q, index.depth_tolerance, hidden);
+      if (index.folded[static_cast<std::size_t>(y * index.side_u + x)]) {
+        return true;
       }
     }
   }
+  return false;
+}
+
+// The cells of the buckets that the query's bounds can meet; the buckets of
+// a row lie one after another.
+bool scan_buckets(const HiddenLineIndex& index, const Query& q,
+                  HiddenSpans& hidden) {
+  const auto [x0, x1, y0, y1] = buckets_near(index, q);
+  for (int y = y0; y <= y1; ++y) {
+    const auto row = static_cast<std::size_t>(y * index.side_u);
+    if (!scan(index, index.entries, index.bucket_start[row + x0],
+              index.bucket_start[row + x1 + 1], q, hidden)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// +1 or -1, the turn from x to y of the grid's lattice, when every row of
+// samples has one y and every column one x, each strictly in order; else 0.
+int lattice_turn(const SurfaceGrid& grid, int n) {
+  if (n < 2) return 0;
+  const double dx = grid[0][1].x - grid[0][0].x;
+  const double dy = grid[1][0].y - grid[0][0].y;
+  if (!(dx != 0 && dy != 0)) return 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (grid[i][j].x != grid[0][j].x || grid[i][j].y != grid[i][0].y) {
+        return 0;
+      }
+      if (j > 0 && !((grid[0][j].x - grid[0][j - 1].x) * dx > 0)) return 0;
+      if (i > 0 && !((grid[i][0].y - grid[i - 1][0].y) * dy > 0)) return 0;
+    }
+  }
+  return (dx > 0) == (dy > 0) ? 1 : -1;
 }
 
 }  // namespace
+
+void CellColumns::put(std::size_t k, const HidingCell& c) {
+  umin[k] = c.umin, umax[k] = c.umax, vmin[k] = c.vmin, vmax[k] = c.vmax;
+  wmax[k] = c.wmax, cell[k] = c.cell;
+  triangles[k] = static_cast<unsigned char>(c.triangles);
+}
 
 void HiddenSpans::add(double from, double to) {
   std::size_t i = 0;
@@ -197,130 +282,192 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
                              const ProjectedGrid& x_projected,
                              const ViewRotation& rotation, int resolution) {
   const int n = grid_resolution(resolution);
-  index.triangle_count = 0;
+  index.cell_count = 0;
   index.everywhere_count = 0;
-  index.side = 0;
+  index.everywhere_folded = false;
+  index.side_u = index.side_v = 0;
+  // Level ground turns on the canvas as the lattice does when seen from
+  // above (w rising with z), the other way when seen from below.
+  const int level_turn = lattice_turn(x_lines, n) *
+                         (rotation.r22 > 0 ? 1 : (rotation.r22 < 0 ? -1 : 0));
+  index.one_sheet = level_turn != 0;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      index.depths[i][j] = depth(rotation, x_lines[i][j]);
+      const PlanePoint& p = x_projected[i][j];
+      index.points[i][j] = {p.u, p.v, depth(rotation, x_lines[i][j])};
     }
   }
-  auto corner = [&](int i, int j) {
-    const PlanePoint& p = x_projected[i][j];
-    return SpacePoint{p.u, p.v, index.depths[i][j]};
-  };
   auto usable = [](const SpacePoint& p) {
     return std::isfinite(p.u) && std::isfinite(p.v) && std::isfinite(p.w);
   };
+  // The cells that hide, with the bounds of them all and their mean size.
   double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
+  double widths = 0, heights = 0, widest = 0, highest = 0;
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
-      const SpacePoint c00 = corner(i, j), c01 = corner(i, j + 1);
-      const SpacePoint c10 = corner(i + 1, j), c11 = corner(i + 1, j + 1);
-      if (!usable(c00) || !usable(c01) || !usable(c10) || !usable(c11)) {
+      const SpacePoint& p00 = index.points[i][j];
+      const SpacePoint& p01 = index.points[i][j + 1];
+      const SpacePoint& p10 = index.points[i + 1][j];
+      const SpacePoint& p11 = index.points[i + 1][j + 1];
+      if (!usable(p00) || !usable(p01) || !usable(p10) || !usable(p11)) {
+        index.one_sheet = false;
         continue;
       }
-      const int cell = surface_cell(i, j);
-      for (const auto& [p1, p2] :
-           {std::pair{&c01, &c11}, std::pair{&c11, &c10}}) {
-        HiddenTriangle& t =
-            index.triangles[static_cast<std::size_t>(index.triangle_count)];
-        if (!make_triangle(c00, *p1, *p2, cell, t)) continue;
-        const double tw = std::min({c00.w, p1->w, p2->w});
-        if (index.triangle_count == 0) {
-          umin = t.umin, umax = t.umax, vmin = t.vmin, vmax = t.vmax;
-          wmin = tw, wmax = t.wmax;
-        }
-        umin = std::min(umin, t.umin), umax = std::max(umax, t.umax);
-        vmin = std::min(vmin, t.vmin), vmax = std::max(vmax, t.vmax);
-        wmin = std::min(wmin, tw), wmax = std::max(wmax, t.wmax);
-        ++index.triangle_count;
+      const unsigned triangles = (has_area(p00, p01, p11) ? 1u : 0u) |
+                                 (has_area(p00, p11, p10) ? 2u : 0u);
+      if (triangles == 0) {
+        index.one_sheet = false;
+        continue;
       }
+      auto level = [&](const SpacePoint& a, const SpacePoint& b,
+                       const SpacePoint& c) {
+        const double area = twice_area(a, b, c);
+        return level_turn > 0 ? area > 0 : area < 0;
+      };
+      const bool folded =
+          triangles != 3u || !level(p00, p01, p11) || !level(p00, p11, p10);
+      const double cu[2] = {std::min({p00.u, p01.u, p10.u, p11.u}),
+                            std::max({p00.u, p01.u, p10.u, p11.u})};
+      const double cv[2] = {std::min({p00.v, p01.v, p10.v, p11.v}),
+                            std::max({p00.v, p01.v, p10.v, p11.v})};
+      const double cw[2] = {std::min({p00.w, p01.w, p10.w, p11.w}),
+                            std::max({p00.w, p01.w, p10.w, p11.w})};
+      index.cells[static_cast<std::size_t>(index.cell_count)] = {
+          float_below(cu[0]), float_above(cu[1]),
+          float_below(cv[0]), float_above(cv[1]),
+          float_above(cw[1]), surface_cell(i, j),
+          triangles,          folded};
+      if (index.cell_count++ == 0) {
+        umin = cu[0], umax = cu[1], vmin = cv[0], vmax = cv[1];
+        wmin = cw[0], wmax = cw[1];
+      }
+      umin = std::min(umin, cu[0]), umax = std::max(umax, cu[1]);
+      vmin = std::min(vmin, cv[0]), vmax = std::max(vmax, cv[1]);
+      wmin = std::min(wmin, cw[0]), wmax = std::max(wmax, cw[1]);
+      widths += cu[1] - cu[0], heights += cv[1] - cv[0];
+      widest = std::max(widest, cu[1] - cu[0]);
+      highest = std::max(highest, cv[1] - cv[0]);
     }
   }
-  if (index.triangle_count == 0) return;
+  if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
 
-  const int side = bucket_side_for(index.triangle_count);
-  index.side = side;
+  // Buckets about as wide as a cell reaches from its centre: as far as the
+  // furthest reaching one, or twice as far as they reach on average; the few
+  // that reach further than that are tested everywhere.
+  const auto count = static_cast<std::size_t>(index.cell_count);
+  const double extent_u = umax - umin, extent_v = vmax - vmin;
+  const double cells = static_cast<double>(count);
+  index.reach_u = 0.5 * std::min(widest, 2 * widths / cells);
+  index.reach_v = 0.5 * std::min(highest, 2 * heights / cells);
+  auto side_for = [](double extent, double reach) {
+    const double buckets = extent / reach;
+    return buckets >= 1 ? static_cast<int>(
+                              std::min(buckets, double{bucket_side_capacity}))
+                        : 1;
+  };
+  index.side_u = side_for(extent_u, index.reach_u);
+  index.side_v = side_for(extent_v, index.reach_v);
   index.umin = umin;
   index.vmin = vmin;
   // An extent of zero (or one that overflows) puts everything in bucket 0.
-  const double extent_u = umax - umin, extent_v = vmax - vmin;
-  index.scale_u = extent_u > 0 && std::isfinite(extent_u) ? side / extent_u : 0;
-  index.scale_v = extent_v > 0 && std::isfinite(extent_v) ? side / extent_v : 0;
+  index.scale_u =
+      extent_u > 0 && std::isfinite(extent_u) ? index.side_u / extent_u : 0;
+  index.scale_v =
+      extent_v > 0 && std::isfinite(extent_v) ? index.side_v / extent_v : 0;
+  // A bucket's cells may reach across at least its own width.
+  if (index.scale_u > 0) {
+    index.reach_u = std::max(index.reach_u, 1 / index.scale_u);
+  }
+  if (index.scale_v > 0) {
+    index.reach_v = std::max(index.reach_v, 1 / index.scale_v);
+  }
 
-  // Count each bucket's triangles into bucket_start[b], then turn the counts
-  // into ends and fill backwards, leaving each bucket's start.
-  const auto buckets = static_cast<std::size_t>(side * side);
-  std::fill_n(index.bucket_start.begin(), buckets + 1, 0);
-  int total = 0;
-  auto for_buckets = [&](const HiddenTriangle& t, auto&& action) {
-    const int x0 = bucket_of(t.umin, index.umin, index.scale_u, side);
-    const int x1 = bucket_of(t.umax, index.umin, index.scale_u, side);
-    const int y0 = bucket_of(t.vmin, index.vmin, index.scale_v, side);
-    const int y1 = bucket_of(t.vmax, index.vmin, index.scale_v, side);
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        action(static_cast<std::size_t>(y * side + x));
-      }
-    }
-  };
-  auto span_of = [&](const HiddenTriangle& t) {
-    const int x0 = bucket_of(t.umin, index.umin, index.scale_u, side);
-    const int x1 = bucket_of(t.umax, index.umin, index.scale_u, side);
-    const int y0 = bucket_of(t.vmin, index.vmin, index.scale_v, side);
-    const int y1 = bucket_of(t.vmax, index.vmin, index.scale_v, side);
-    return (x1 - x0 + 1) * (y1 - y0 + 1);
-  };
-  // Whether each triangle went into the buckets, kept in its stamp for the
-  // filling sweep.
-  for (int k = 0; k < index.triangle_count; ++k) {
-    const auto tk = static_cast<std::size_t>(k);
-    const int span = span_of(index.triangles[tk]);
-    if (span > buckets_per_triangle_limit ||
-        total + span > bucket_entry_capacity) {
-      index.everywhere[static_cast<std::size_t>(index.everywhere_count++)] = k;
-      index.stamps[tk] = 0;
+  // Count each bucket's cells two places on, sum the counts so that
+  // bucket_start[b + 1] is where bucket b starts, and fill with it as the
+  // cursor: it ends where bucket b + 1 starts.
+  const auto buckets = static_cast<std::size_t>(index.side_u * index.side_v);
+  std::fill_n(index.bucket_start.begin(), buckets + 2, 0);
+  std::fill_n(index.folded.begin(), buckets, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const HidingCell& c = index.cells[k];
+    if (0.5 * (double{c.umax} - c.umin) > index.reach_u ||
+        0.5 * (double{c.vmax} - c.vmin) > index.reach_v) {
+      index.everywhere.put(static_cast<std::size_t>(index.everywhere_count++),
+                           c);
+      index.everywhere_folded = index.everywhere_folded || c.folded;
+      index.bucket_of_cell[k] = -1;
       continue;
     }
-    index.stamps[tk] = 1;
-    total += span;
-    for_buckets(index.triangles[tk],
-                [&](std::size_t b) { ++index.bucket_start[b]; });
+    const double cu = 0.5 * (double{c.umin} + c.umax);
+    const double cv = 0.5 * (double{c.vmin} + c.vmax);
+    const int b =
+        bucket_of(cv, index.vmin, index.scale_v, index.side_v) * index.side_u +
+        bucket_of(cu, index.umin, index.scale_u, index.side_u);
+    index.bucket_of_cell[k] = b;
+    index.folded[static_cast<std::size_t>(b)] =
+        index.folded[static_cast<std::size_t>(b)] || c.folded;
+    ++index.bucket_start[static_cast<std::size_t>(b) + 2];
   }
-  for (std::size_t b = 1; b <= buckets; ++b) {
+  for (std::size_t b = 2; b <= buckets + 1; ++b) {
     index.bucket_start[b] += index.bucket_start[b - 1];
   }
-  for (int k = index.triangle_count - 1; k >= 0; --k) {
-    const auto tk = static_cast<std::size_t>(k);
-    if (index.stamps[tk] == 0) continue;
-    for_buckets(index.triangles[tk], [&](std::size_t b) {
-      index.entries[static_cast<std::size_t>(--index.bucket_start[b])] = k;
-    });
+  for (std::size_t k = 0; k < count; ++k) {
+    const int b = index.bucket_of_cell[k];
+    if (b < 0) continue;
+    index.entries.put(
+        static_cast<std::size_t>(
+            index.bucket_start[static_cast<std::size_t>(b) + 1]++),
+        index.cells[k]);
   }
-  index.stamps.fill(0);
-  index.stamp = 0;
 }
 
-void find_hidden_spans(HiddenLineIndex& index, const SpacePoint& a,
+void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
                        const SpacePoint& b, std::array<int, 2> own_cells,
                        HiddenSpans& hidden) {
   hidden.count = 0;
-  if (index.triangle_count == 0) return;
-  const Query q{a,
-                b,
-                std::min(a.u, b.u),
-                std::max(a.u, b.u),
-                std::min(a.v, b.v),
-                std::max(a.v, b.v),
-                std::min(a.w, b.w),
-                own_cells};
-  query(index, q, hidden);
+  if (index.cell_count == 0) return;
+  const double du = b.u - a.u, dv = b.v - a.v;
+  Query q{a,  b,         0,
+          0,  0,         0,
+          0,  own_cells, index.depth_tolerance,
+          du, dv,        du * du + dv * dv};
+  auto bound = [&](double from, double to) {
+    const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
+                       a.w + from * (b.w - a.w)};
+    const SpacePoint r{a.u + to * (b.u - a.u), a.v + to * (b.v - a.v),
+                       a.w + to * (b.w - a.w)};
+    q.umin = std::min(p.u, r.u), q.umax = std::max(p.u, r.u);
+    q.vmin = std::min(p.v, r.v), q.vmax = std::max(p.v, r.v);
+    q.wmin = std::min(p.w, r.w);
+  };
+  bound(0, 1);
+  // On a sheet seen from one side, the sheet hides a point of itself only
+  // where the sheet folds over it: a ray from the point to the viewer first
+  // passes under the sheet, and must cross it climbing more steeply than the
+  // ray, where the sheet is seen from its other side.
+  const bool mesh_line = own_cells[0] != no_cell || own_cells[1] != no_cell;
+  if (mesh_line && index.one_sheet && !folded_near(index, q)) return;
+  if (!scan(index, index.everywhere, 0, index.everywhere_count, q, hidden)) {
+    return;
+  }
+  // A long segment is looked up part by part, each over the few buckets
+  // near it; the cells found still hide stretches of the whole segment.
+  const double most = std::max((q.umax - q.umin) * index.scale_u,
+                               (q.vmax - q.vmin) * index.scale_v);
+  const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
+  if (parts == 1) {
+    scan_buckets(index, q, hidden);
+    return;
+  }
+  for (int k = 0; k < parts; ++k) {
+    bound(static_cast<double>(k) / parts, static_cast<double>(k + 1) / parts);
+    if (!scan_buckets(index, q, hidden)) return;
+  }
 }
 
-bool point_hidden(HiddenLineIndex& index, const SpacePoint& point) {
+bool point_hidden(const HiddenLineIndex& index, const SpacePoint& point) {
   HiddenSpans hidden;
   find_hidden_spans(index, point, point, {no_cell, no_cell}, hidden);
   return hidden.count > 0;

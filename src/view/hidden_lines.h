@@ -15,69 +15,79 @@ struct SpacePoint {
   double u = 0, v = 0, w = 0;
 };
 
-// Cells of a full grid, and the two triangles of each.
+// Cells of a full grid.
 inline constexpr int surface_cell_capacity = (grid_side - 1) * (grid_side - 1);
-inline constexpr int surface_triangle_capacity = 2 * surface_cell_capacity;
 
 // Cell (i, j) of the x-line grid, with corners [i][j] to [i + 1][j + 1];
 // no_cell where a segment has no neighbour on that side.
 inline constexpr int no_cell = -1;
 constexpr int surface_cell(int i, int j) { return i * (grid_side - 1) + j; }
 
-// a * (u - u0) + b * (v - v0) + c at a point, for a triangle's origin (u0, v0).
-struct PlaneFunction {
-  double a = 0, b = 0, c = 0;
-};
-
-// One triangle, ready for segments to be tested against it. The three edge
-// functions are non-negative inside its projection; depth_of_plane - dw * w
-// (relative to the origin) is positive behind its plane. Nothing is divided
-// by the triangle's area.
-struct HiddenTriangle {
-  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
-  double u0 = 0, v0 = 0, w0 = 0;
-  std::array<PlaneFunction, 3> edges{};
-  PlaneFunction depth_of_plane;
-  double dw = 0;  // twice the projected area, positive
+// A cell as a query looks at it first: the bounds of its projection and its
+// front-most depth, rounded outward, and which of its two triangles, [i][j]
+// [i][j + 1] [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j]
+// (bit 1), have an area.
+struct HidingCell {
+  float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
   int cell = no_cell;
+  unsigned triangles = 0;
+  bool folded = false;  // seen from the other side than level ground is
 };
 
-// The bucket grid is at most this many buckets a side; a triangle over more
-// buckets than the limit, or beyond the entries' room, is tested everywhere.
+// Cells laid out a field at a time, so that a query can sweep their bounds
+// without a branch per cell.
+struct CellColumns {
+  std::array<float, surface_cell_capacity> umin{}, umax{}, vmin{}, vmax{},
+      wmax{};
+  std::array<int, surface_cell_capacity> cell{};
+  std::array<unsigned char, surface_cell_capacity> triangles{};
+  void put(std::size_t k, const HidingCell& c);
+};
+
+// The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
-inline constexpr int buckets_per_triangle_limit = 64;
-inline constexpr int bucket_entry_capacity = 8 * surface_triangle_capacity;
 
-// The surface of one pass as hiding triangles, with an index over their
-// projections. Fixed storage, about 4 MB: it lives in the engine state.
+// The surface of one pass as hiding cells, with an index over their
+// projections. Fixed storage, about 1 MB: it lives in the engine state.
+//
+// The index is a loose grid: each cell sits in the one bucket that holds the
+// centre of its bounds, and no cell of a bucket reaches further than reach_u,
+// reach_v from that centre; the few that would are kept apart and tested
+// against every segment.
 struct HiddenLineIndex {
-  std::array<std::array<double, grid_side>, grid_side> depths{};
-  std::array<HiddenTriangle, surface_triangle_capacity> triangles{};
-  int triangle_count = 0;
+  // The surface's points in view space.
+  std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
+  std::array<HidingCell, surface_cell_capacity> cells{};
+  int cell_count = 0;
 
-  // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its entries
+  // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
   // are entries[bucket_start[b]] up to entries[bucket_start[b + 1]], with
-  // b = y * side + x.
+  // b = y * side_u + x.
   double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
-  int side = 0;
-  std::array<int, bucket_side_capacity * bucket_side_capacity + 1>
+  double reach_u = 0, reach_v = 0;
+  int side_u = 0, side_v = 0;
+  std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
-  std::array<int, bucket_entry_capacity> entries{};
-  std::array<int, surface_triangle_capacity> everywhere{};
+  std::array<int, surface_cell_capacity> bucket_of_cell{};
+  // Whether a bucket holds a folded cell (or one without area).
+  std::array<bool, bucket_side_capacity * bucket_side_capacity> folded{};
+  bool everywhere_folded = false;
+  // The surface is one whole sheet over a rectangle of the x-y plane, seen
+  // from above or below: then a point of it is hidden only where a folded
+  // cell lies over it.
+  bool one_sheet = false;
+  CellColumns entries{};
+  CellColumns everywhere{};
   int everywhere_count = 0;
 
   // How far behind a plane a point must lie to count as hidden.
   double depth_tolerance = 0;
-
-  // Each query marks the triangles it has tested with its own stamp.
-  std::array<std::uint32_t, surface_triangle_capacity> stamps{};
-  std::uint32_t stamp = 0;
 };
 
 // Builds the index from the first resolution rows and columns of the x-line
 // grid: (u, v) from its projection, w from the samples under the rotation.
 // Cells with a corner that is not finite, and triangles without area, hide
-// nothing.
+// nothing. Each cell is taken as two triangles.
 void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
                              const ProjectedGrid& x_projected,
                              const ViewRotation& rotation, int resolution);
@@ -97,10 +107,11 @@ struct HiddenSpans {
 
 // The stretches of the segment from a to b (at parameters 0 and 1) that lie
 // behind some triangle, other than the triangles of own_cells (the cells the
-// segment bounds, or no_cell).
-void find_hidden_spans(HiddenLineIndex& index, const SpacePoint& a,
+// segment bounds, or no_cell). A segment that bounds a cell is a mesh line
+// of the surface itself.
+void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
                        const SpacePoint& b, std::array<int, 2> own_cells,
                        HiddenSpans& hidden);
 
 // Whether a point lies behind some triangle.
-bool point_hidden(HiddenLineIndex& index, const SpacePoint& point);
+bool point_hidden(const HiddenLineIndex& index, const SpacePoint& point);
