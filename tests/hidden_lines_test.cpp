@@ -375,8 +375,7 @@ TEST(HiddenLineIndex, CellsWithoutAreaOrNotFiniteHideNothing) {
     build_hidden_line_index(index, state->x_lines, state->x_projected, r, 10);
     EXPECT_EQ(index.cell_count, 0);
     HiddenSpans spans;
-    find_hidden_spans(index, {-9, -9, -9}, {9, 9, -9}, {no_cell, no_cell},
-                      spans);
+    find_hidden_spans(index, {-9, -9, -9}, {9, 9, -9}, {}, spans);
     EXPECT_EQ(spans.count, 0u);
     EXPECT_FALSE(point_hidden(index, {0, 0, -100}));
   }

@@ -29,7 +29,7 @@ class VisibleWriter {
       : index_(index), canvas_(canvas), out_(out) {}
 
   void segment(const SpacePoint& a, const SpacePoint& b,
-               std::array<int, 2> own_cells, const EscapedColour& colour) {
+               const SegmentPlace& place, const EscapedColour& colour) {
     const double x1 = canvas_.x({a.u, a.v}), y1 = canvas_.y({a.u, a.v});
     const double x2 = canvas_.x({b.u, b.v}), y2 = canvas_.y({b.u, b.v});
     // Left out, as the plain drawing leaves it out.
@@ -37,7 +37,7 @@ class VisibleWriter {
         !std::isfinite(y2)) {
       return;
     }
-    find_hidden_spans(index_, a, b, own_cells, hidden_);
+    find_hidden_spans(index_, a, b, place, hidden_);
     if (hidden_.count == 0) {
       write_line_item(out_, x1, y1, x2, y2, colour);
       return;
@@ -98,13 +98,15 @@ void graph_hidden(HiddenLineIndex& index, const SurfaceGrid& x_lines,
       const int before = i > 0 ? 1 : 0, after = i + 1 < n ? 1 : 0;
       writer.segment(in_space(x_projected[i][j], r, x_lines[i][j]),
                      in_space(x_projected[i][j + 1], r, x_lines[i][j + 1]),
-                     {before ? surface_cell(i - 1, j) : no_cell,
-                      after ? surface_cell(i, j) : no_cell},
+                     {SegmentPlace::along_x,
+                      {before ? surface_cell(i - 1, j) : no_cell,
+                       after ? surface_cell(i, j) : no_cell}},
                      colour);
       writer.segment(in_space(y_projected[i][j], r, y_lines[i][j]),
                      in_space(y_projected[i][j + 1], r, y_lines[i][j + 1]),
-                     {before ? surface_cell(j, i - 1) : no_cell,
-                      after ? surface_cell(j, i) : no_cell},
+                     {SegmentPlace::along_y,
+                      {before ? surface_cell(j, i - 1) : no_cell,
+                       after ? surface_cell(j, i) : no_cell}},
                      colour);
     }
   }
@@ -133,7 +135,7 @@ void graph_points_hidden(HiddenLineIndex& index,
     if (i + 1 < n) {
       writer.segment(p,
                      in_space(projected[i + 1], view.rotation, points[i + 1]),
-                     {no_cell, no_cell}, joining_colour);
+                     {}, joining_colour);
     }
   }
 }

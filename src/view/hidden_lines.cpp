@@ -178,63 +178,164 @@ bool scan(const HiddenLineIndex& index, const CellColumns& cells, int first,
 struct BucketRange {
   int x0, x1, y0, y1;
 };
-BucketRange buckets_near(const HiddenLineIndex& index, const Query& q) {
-  return {bucket_of(q.umin - index.reach_u, index.umin, index.scale_u,
-                    index.side_u),
-          bucket_of(q.umax + index.reach_u, index.umin, index.scale_u,
-                    index.side_u),
-          bucket_of(q.vmin - index.reach_v, index.vmin, index.scale_v,
-                    index.side_v),
-          bucket_of(q.vmax + index.reach_v, index.vmin, index.scale_v,
-                    index.side_v)};
+BucketRange buckets_near(const LooseGrid& grid, const Query& q) {
+  return {
+      bucket_of(q.umin - grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
+      bucket_of(q.umax + grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
+      bucket_of(q.vmin - grid.reach_v, grid.vmin, grid.scale_v, grid.side_v),
+      bucket_of(q.vmax + grid.reach_v, grid.vmin, grid.scale_v, grid.side_v)};
 }
 
-// Whether a folded cell may lie over the query's segment.
-bool folded_near(const HiddenLineIndex& index, const Query& q) {
-  if (index.everywhere_folded) return true;
-  const auto [x0, x1, y0, y1] = buckets_near(index, q);
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
-      if (index.folded[static_cast<std::size_t>(y * index.side_u + x)]) {
-        return true;
-      }
-    }
+// The cells of the grid that the query's bounds can meet; the buckets of a
+// row lie one after another. False once the whole segment is hidden.
+bool scan_grid(const HiddenLineIndex& index, const LooseGrid& grid,
+               const Query& q, HiddenSpans& hidden) {
+  if (!scan(index, grid.everywhere, 0, grid.everywhere_count, q, hidden)) {
+    return false;
   }
-  return false;
-}
-
-// The cells of the buckets that the query's bounds can meet; the buckets of
-// a row lie one after another.
-bool scan_buckets(const HiddenLineIndex& index, const Query& q,
-                  HiddenSpans& hidden) {
-  const auto [x0, x1, y0, y1] = buckets_near(index, q);
+  if (grid.side_u == 0) return true;
+  const auto [x0, x1, y0, y1] = buckets_near(grid, q);
   for (int y = y0; y <= y1; ++y) {
-    const auto row = static_cast<std::size_t>(y * index.side_u);
-    if (!scan(index, index.entries, index.bucket_start[row + x0],
-              index.bucket_start[row + x1 + 1], q, hidden)) {
+    const auto row = static_cast<std::size_t>(y * grid.side_u);
+    if (!scan(index, grid.entries, grid.bucket_start[row + x0],
+              grid.bucket_start[row + x1 + 1], q, hidden)) {
       return false;
     }
   }
   return true;
 }
 
-// +1 or -1, the turn from x to y of the grid's lattice, when every row of
-// samples has one y and every column one x, each strictly in order; else 0.
-int lattice_turn(const SurfaceGrid& grid, int n) {
-  if (n < 2) return 0;
+// Fills the grid with those of the cells that `take` accepts.
+template <typename Take>
+void build_grid(LooseGrid& grid, HiddenLineIndex& index, Take take) {
+  grid.side_u = grid.side_v = 0;
+  grid.everywhere_count = 0;
+  // The bounds of the cells taken, and their mean and largest size.
+  double umin = 0, umax = 0, vmin = 0, vmax = 0;
+  double widths = 0, heights = 0, widest = 0, highest = 0;
+  int taken = 0;
+  const auto count = static_cast<std::size_t>(index.cell_count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const HidingCell& c = index.cells[k];
+    if (!take(c)) continue;
+    if (taken++ == 0)
+      umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
+    umin = std::min(umin, double{c.umin}),
+    umax = std::max(umax, double{c.umax});
+    vmin = std::min(vmin, double{c.vmin}),
+    vmax = std::max(vmax, double{c.vmax});
+    const double width = double{c.umax} - c.umin;
+    const double height = double{c.vmax} - c.vmin;
+    widths += width, heights += height;
+    widest = std::max(widest, width), highest = std::max(highest, height);
+  }
+  if (taken == 0) return;
+  // Buckets about as wide as a cell reaches from its centre: as far as the
+  // furthest reaching one, or twice as far as they reach on average; the few
+  // that reach further than that are tested everywhere.
+  const double extent_u = umax - umin, extent_v = vmax - vmin;
+  grid.reach_u = 0.5 * std::min(widest, 2 * widths / taken);
+  grid.reach_v = 0.5 * std::min(highest, 2 * heights / taken);
+  auto side_for = [](double extent, double reach) {
+    const double buckets = extent / reach;
+    return buckets >= 1 ? static_cast<int>(
+                              std::min(buckets, double{bucket_side_capacity}))
+                        : 1;
+  };
+  grid.side_u = side_for(extent_u, grid.reach_u);
+  grid.side_v = side_for(extent_v, grid.reach_v);
+  grid.umin = umin;
+  grid.vmin = vmin;
+  // An extent of zero (or one that overflows) puts everything in bucket 0.
+  grid.scale_u =
+      extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
+  grid.scale_v =
+      extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
+  // A bucket's cells may reach across at least its own width.
+  if (grid.scale_u > 0) grid.reach_u = std::max(grid.reach_u, 1 / grid.scale_u);
+  if (grid.scale_v > 0) grid.reach_v = std::max(grid.reach_v, 1 / grid.scale_v);
+
+  // Count each bucket's cells two places on, sum the counts so that
+  // bucket_start[b + 1] is where bucket b starts, and fill with it as the
+  // cursor: it ends where bucket b + 1 starts.
+  const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
+  std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const HidingCell& c = index.cells[k];
+    index.bucket_of_cell[k] = -1;
+    if (!take(c)) continue;
+    if (0.5 * (double{c.umax} - c.umin) > grid.reach_u ||
+        0.5 * (double{c.vmax} - c.vmin) > grid.reach_v) {
+      grid.everywhere.put(static_cast<std::size_t>(grid.everywhere_count++), c);
+      continue;
+    }
+    const double cu = 0.5 * (double{c.umin} + c.umax);
+    const double cv = 0.5 * (double{c.vmin} + c.vmax);
+    const int b =
+        bucket_of(cv, grid.vmin, grid.scale_v, grid.side_v) * grid.side_u +
+        bucket_of(cu, grid.umin, grid.scale_u, grid.side_u);
+    index.bucket_of_cell[k] = b;
+    ++grid.bucket_start[static_cast<std::size_t>(b) + 2];
+  }
+  for (std::size_t b = 2; b <= buckets + 1; ++b) {
+    grid.bucket_start[b] += grid.bucket_start[b - 1];
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const int b = index.bucket_of_cell[k];
+    if (b < 0) continue;
+    grid.entries.put(static_cast<std::size_t>(
+                         grid.bucket_start[static_cast<std::size_t>(b) + 1]++),
+                     index.cells[k]);
+  }
+}
+
+// The signs of the grid's steps along x (from column to column) and along y
+// (from row to row), when every row of samples has one y and every column
+// one x, each strictly in order; else zeros.
+struct LatticeSteps {
+  int x = 0, y = 0;
+};
+LatticeSteps lattice_steps(const SurfaceGrid& grid, int n) {
+  if (n < 2) return {};
   const double dx = grid[0][1].x - grid[0][0].x;
   const double dy = grid[1][0].y - grid[0][0].y;
-  if (!(dx != 0 && dy != 0)) return 0;
+  if (!(dx != 0 && dy != 0)) return {};
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       if (grid[i][j].x != grid[0][j].x || grid[i][j].y != grid[i][0].y) {
-        return 0;
+        return {};
       }
-      if (j > 0 && !((grid[0][j].x - grid[0][j - 1].x) * dx > 0)) return 0;
-      if (i > 0 && !((grid[i][0].y - grid[i - 1][0].y) * dy > 0)) return 0;
+      if (j > 0 && !((grid[0][j].x - grid[0][j - 1].x) * dx > 0)) return {};
+      if (i > 0 && !((grid[i][0].y - grid[i - 1][0].y) * dy > 0)) return {};
     }
   }
-  return (dx > 0) == (dy > 0) ? 1 : -1;
+  return {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
+}
+
+int sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+// Whether a folded triangle of the given cells lies in front of some of the
+// query's segment.
+bool folded_own_in_front(const HiddenLineIndex& index,
+                         const std::array<int, 2>& cells, const Query& q) {
+  HiddenSpans in_front;
+  for (const int cell : cells) {
+    if (cell == no_cell) continue;
+    const unsigned level = index.level[static_cast<std::size_t>(cell)];
+    const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+    const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+    const SpacePoint& p00 = index.points[i][j];
+    const SpacePoint& p01 = index.points[i][j + 1];
+    const SpacePoint& p10 = index.points[i + 1][j];
+    const SpacePoint& p11 = index.points[i + 1][j + 1];
+    if (!(level & 1u) && has_area(p00, p01, p11)) {
+      hide_by(p00, p01, p11, q, in_front);
+    }
+    if (!(level & 2u) && has_area(p00, p11, p10)) {
+      hide_by(p00, p11, p10, q, in_front);
+    }
+  }
+  return in_front.count > 0;
 }
 
 }  // namespace
@@ -283,14 +384,15 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
                              const ViewRotation& rotation, int resolution) {
   const int n = grid_resolution(resolution);
   index.cell_count = 0;
-  index.everywhere_count = 0;
-  index.everywhere_folded = false;
-  index.side_u = index.side_v = 0;
   // Level ground turns on the canvas as the lattice does when seen from
-  // above (w rising with z), the other way when seen from below.
-  const int level_turn = lattice_turn(x_lines, n) *
-                         (rotation.r22 > 0 ? 1 : (rotation.r22 < 0 ? -1 : 0));
+  // above (w rising with z), the other way when seen from below. The viewer
+  // lies along (r02, r12, r22).
+  const LatticeSteps steps = lattice_steps(x_lines, n);
+  const int level_turn = steps.x * steps.y * sign(rotation.r22);
   index.one_sheet = level_turn != 0;
+  index.straight_down = rotation.r02 == 0 && rotation.r12 == 0;
+  index.ray_side_x = sign(rotation.r12) * steps.y;
+  index.ray_side_y = sign(rotation.r02) * steps.x;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       const PlanePoint& p = x_projected[i][j];
@@ -300,9 +402,8 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   auto usable = [](const SpacePoint& p) {
     return std::isfinite(p.u) && std::isfinite(p.v) && std::isfinite(p.w);
   };
-  // The cells that hide, with the bounds of them all and their mean size.
+  // The cells that hide, and the bounds of them all.
   double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
-  double widths = 0, heights = 0, widest = 0, highest = 0;
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
       const SpacePoint& p00 = index.points[i][j];
@@ -324,8 +425,10 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
         const double area = twice_area(a, b, c);
         return level_turn > 0 ? area > 0 : area < 0;
       };
-      const bool folded =
-          triangles != 3u || !level(p00, p01, p11) || !level(p00, p11, p10);
+      const unsigned level_triangles =
+          ((triangles & 1u) && level(p00, p01, p11) ? 1u : 0u) |
+          ((triangles & 2u) && level(p00, p11, p10) ? 2u : 0u);
+      const bool folded = level_triangles != 3u;
       const double cu[2] = {std::min({p00.u, p01.u, p10.u, p11.u}),
                             std::max({p00.u, p01.u, p10.u, p11.u})};
       const double cv[2] = {std::min({p00.v, p01.v, p10.v, p11.v}),
@@ -344,88 +447,23 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
       umin = std::min(umin, cu[0]), umax = std::max(umax, cu[1]);
       vmin = std::min(vmin, cv[0]), vmax = std::max(vmax, cv[1]);
       wmin = std::min(wmin, cw[0]), wmax = std::max(wmax, cw[1]);
-      widths += cu[1] - cu[0], heights += cv[1] - cv[0];
-      widest = std::max(widest, cu[1] - cu[0]);
-      highest = std::max(highest, cv[1] - cv[0]);
+      index.level[static_cast<std::size_t>(surface_cell(i, j))] =
+          static_cast<unsigned char>(level_triangles);
     }
   }
+  index.all.side_u = index.folds.side_u = 0;
+  index.all.everywhere_count = index.folds.everywhere_count = 0;
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
-
-  // Buckets about as wide as a cell reaches from its centre: as far as the
-  // furthest reaching one, or twice as far as they reach on average; the few
-  // that reach further than that are tested everywhere.
-  const auto count = static_cast<std::size_t>(index.cell_count);
-  const double extent_u = umax - umin, extent_v = vmax - vmin;
-  const double cells = static_cast<double>(count);
-  index.reach_u = 0.5 * std::min(widest, 2 * widths / cells);
-  index.reach_v = 0.5 * std::min(highest, 2 * heights / cells);
-  auto side_for = [](double extent, double reach) {
-    const double buckets = extent / reach;
-    return buckets >= 1 ? static_cast<int>(
-                              std::min(buckets, double{bucket_side_capacity}))
-                        : 1;
-  };
-  index.side_u = side_for(extent_u, index.reach_u);
-  index.side_v = side_for(extent_v, index.reach_v);
-  index.umin = umin;
-  index.vmin = vmin;
-  // An extent of zero (or one that overflows) puts everything in bucket 0.
-  index.scale_u =
-      extent_u > 0 && std::isfinite(extent_u) ? index.side_u / extent_u : 0;
-  index.scale_v =
-      extent_v > 0 && std::isfinite(extent_v) ? index.side_v / extent_v : 0;
-  // A bucket's cells may reach across at least its own width.
-  if (index.scale_u > 0) {
-    index.reach_u = std::max(index.reach_u, 1 / index.scale_u);
-  }
-  if (index.scale_v > 0) {
-    index.reach_v = std::max(index.reach_v, 1 / index.scale_v);
-  }
-
-  // Count each bucket's cells two places on, sum the counts so that
-  // bucket_start[b + 1] is where bucket b starts, and fill with it as the
-  // cursor: it ends where bucket b + 1 starts.
-  const auto buckets = static_cast<std::size_t>(index.side_u * index.side_v);
-  std::fill_n(index.bucket_start.begin(), buckets + 2, 0);
-  std::fill_n(index.folded.begin(), buckets, false);
-  for (std::size_t k = 0; k < count; ++k) {
-    const HidingCell& c = index.cells[k];
-    if (0.5 * (double{c.umax} - c.umin) > index.reach_u ||
-        0.5 * (double{c.vmax} - c.vmin) > index.reach_v) {
-      index.everywhere.put(static_cast<std::size_t>(index.everywhere_count++),
-                           c);
-      index.everywhere_folded = index.everywhere_folded || c.folded;
-      index.bucket_of_cell[k] = -1;
-      continue;
-    }
-    const double cu = 0.5 * (double{c.umin} + c.umax);
-    const double cv = 0.5 * (double{c.vmin} + c.vmax);
-    const int b =
-        bucket_of(cv, index.vmin, index.scale_v, index.side_v) * index.side_u +
-        bucket_of(cu, index.umin, index.scale_u, index.side_u);
-    index.bucket_of_cell[k] = b;
-    index.folded[static_cast<std::size_t>(b)] =
-        index.folded[static_cast<std::size_t>(b)] || c.folded;
-    ++index.bucket_start[static_cast<std::size_t>(b) + 2];
-  }
-  for (std::size_t b = 2; b <= buckets + 1; ++b) {
-    index.bucket_start[b] += index.bucket_start[b - 1];
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    const int b = index.bucket_of_cell[k];
-    if (b < 0) continue;
-    index.entries.put(
-        static_cast<std::size_t>(
-            index.bucket_start[static_cast<std::size_t>(b) + 1]++),
-        index.cells[k]);
-  }
+  build_grid(index.all, index, [](const HidingCell&) { return true; });
+  build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
 }
 
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
-                       const SpacePoint& b, std::array<int, 2> own_cells,
+                       const SpacePoint& b, const SegmentPlace& place,
                        HiddenSpans& hidden) {
+  const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
   if (index.cell_count == 0) return;
   const double du = b.u - a.u, dv = b.v - a.v;
@@ -443,32 +481,40 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
     q.wmin = std::min(p.w, r.w);
   };
   bound(0, 1);
-  // On a sheet seen from one side, the sheet hides a point of itself only
-  // where the sheet folds over it: a ray from the point to the viewer first
-  // passes under the sheet, and must cross it climbing more steeply than the
-  // ray, where the sheet is seen from its other side.
-  const bool mesh_line = own_cells[0] != no_cell || own_cells[1] != no_cell;
-  if (mesh_line && index.one_sheet && !folded_near(index, q)) return;
-  if (!scan(index, index.everywhere, 0, index.everywhere_count, q, hidden)) {
-    return;
+  const LooseGrid* grid = &index.all;
+  if (place.kind != SegmentPlace::free && index.one_sheet) {
+    if (index.straight_down) return;
+    const bool along_x = place.kind == SegmentPlace::along_x;
+    const int side = along_x ? index.ray_side_x : index.ray_side_y;
+    if (side != 0) {
+      // The ray leaves the rectangle at once where the surface ends.
+      const int first = own_cells[side > 0 ? 1 : 0];
+      if (first == no_cell) return;
+      // The triangle of that cell that holds the line.
+      const unsigned holding = along_x == (side > 0) ? 1u : 2u;
+      if (index.level[static_cast<std::size_t>(first)] & holding) {
+        // The ray starts out on the seen side: only folded triangles in
+        // front can hide the line, and those of its own cells do not count.
+        // Should one of those lie in front, look at every cell.
+        if (!folded_own_in_front(index, own_cells, q)) grid = &index.folds;
+      }
+    }
   }
   // A long segment is looked up part by part, each over the few buckets
   // near it; the cells found still hide stretches of the whole segment.
-  const double most = std::max((q.umax - q.umin) * index.scale_u,
-                               (q.vmax - q.vmin) * index.scale_v);
+  const double most = std::max((q.umax - q.umin) * grid->scale_u,
+                               (q.vmax - q.vmin) * grid->scale_v);
   const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
-  if (parts == 1) {
-    scan_buckets(index, q, hidden);
-    return;
-  }
   for (int k = 0; k < parts; ++k) {
-    bound(static_cast<double>(k) / parts, static_cast<double>(k + 1) / parts);
-    if (!scan_buckets(index, q, hidden)) return;
+    if (parts > 1) {
+      bound(static_cast<double>(k) / parts, static_cast<double>(k + 1) / parts);
+    }
+    if (!scan_grid(index, *grid, q, hidden)) return;
   }
 }
 
 bool point_hidden(const HiddenLineIndex& index, const SpacePoint& point) {
   HiddenSpans hidden;
-  find_hidden_spans(index, point, point, {no_cell, no_cell}, hidden);
+  find_hidden_spans(index, point, point, {}, hidden);
   return hidden.count > 0;
 }

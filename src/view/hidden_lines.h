@@ -31,7 +31,8 @@ struct HidingCell {
   float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
   int cell = no_cell;
   unsigned triangles = 0;
-  bool folded = false;  // seen from the other side than level ground is
+  bool folded = false;  // a triangle seen from the other side than level
+                        // ground is, or without area
 };
 
 // Cells laid out a field at a time, so that a query can sweep their bounds
@@ -47,19 +48,11 @@ struct CellColumns {
 // The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
 
-// The surface of one pass as hiding cells, with an index over their
-// projections. Fixed storage, about 1 MB: it lives in the engine state.
-//
-// The index is a loose grid: each cell sits in the one bucket that holds the
-// centre of its bounds, and no cell of a bucket reaches further than reach_u,
-// reach_v from that centre; the few that would are kept apart and tested
-// against every segment.
-struct HiddenLineIndex {
-  // The surface's points in view space.
-  std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
-  std::array<HidingCell, surface_cell_capacity> cells{};
-  int cell_count = 0;
-
+// A loose grid of buckets over cells' projections: each cell sits in the
+// one bucket that holds the centre of its bounds, and no cell of a bucket
+// reaches further than reach_u, reach_v from that centre; the few that would
+// are kept apart and tested against every segment.
+struct LooseGrid {
   // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
   // are entries[bucket_start[b]] up to entries[bucket_start[b + 1]], with
   // b = y * side_u + x.
@@ -68,17 +61,38 @@ struct HiddenLineIndex {
   int side_u = 0, side_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
-  std::array<int, surface_cell_capacity> bucket_of_cell{};
-  // Whether a bucket holds a folded cell (or one without area).
-  std::array<bool, bucket_side_capacity * bucket_side_capacity> folded{};
-  bool everywhere_folded = false;
-  // The surface is one whole sheet over a rectangle of the x-y plane, seen
-  // from above or below: then a point of it is hidden only where a folded
-  // cell lies over it.
-  bool one_sheet = false;
   CellColumns entries{};
   CellColumns everywhere{};
   int everywhere_count = 0;
+};
+
+// The surface of one pass as hiding cells, with an index over their
+// projections. Fixed storage, about 2 MB: it lives in the engine state.
+struct HiddenLineIndex {
+  // The surface's points in view space.
+  std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
+  std::array<HidingCell, surface_cell_capacity> cells{};
+  int cell_count = 0;
+  std::array<int, surface_cell_capacity> bucket_of_cell{};  // while building
+  // By cell number, which of its triangles are seen from the side that
+  // level ground is seen from (bits as in HidingCell::triangles).
+  std::array<unsigned char, surface_cell_capacity> level{};
+
+  // All cells, and the folded ones alone.
+  LooseGrid all{}, folds{};
+
+  // The surface is one whole sheet over a rectangle of the x-y plane, seen
+  // from above or below. Then the ray from a point of it toward the viewer,
+  // if it starts out on the side of the sheet that the viewer sees, meets
+  // the sheet again first where the sheet climbs more steeply than the ray:
+  // in a folded triangle, in front of the point.
+  bool one_sheet = false;
+  // Seen straight along z: no point of the sheet lies over another.
+  bool straight_down = false;
+  // Which neighbour of a mesh line along x (along y) the ray from a point
+  // of it toward the viewer passes over first: +1 the one after it, -1 the
+  // one before, 0 neither (the ray runs along the line).
+  int ray_side_x = 0, ray_side_y = 0;
 
   // How far behind a plane a point must lie to count as hidden.
   double depth_tolerance = 0;
@@ -105,12 +119,20 @@ struct HiddenSpans {
   void add(double from, double to);
 };
 
+// Where a segment lies: a mesh line of the surface, along x (a row of the
+// x-line grid) or along y (a row of the y-line grid), with the cells before
+// and after it (lower and higher row of the x-line grid along x, lower and
+// higher column along y; no_cell where the surface ends), or anywhere else.
+struct SegmentPlace {
+  enum Kind { free, along_x, along_y } kind = free;
+  std::array<int, 2> cells{no_cell, no_cell};
+};
+
 // The stretches of the segment from a to b (at parameters 0 and 1) that lie
-// behind some triangle, other than the triangles of own_cells (the cells the
-// segment bounds, or no_cell). A segment that bounds a cell is a mesh line
-// of the surface itself.
+// behind some triangle, other than the triangles of the cells that a mesh
+// line bounds.
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
-                       const SpacePoint& b, std::array<int, 2> own_cells,
+                       const SpacePoint& b, const SegmentPlace& place,
                        HiddenSpans& hidden);
 
 // Whether a point lies behind some triangle.
