@@ -78,6 +78,7 @@ struct Query {
   std::array<int, 2> own_cells;
   double tolerance;
   double du, dv, length2;  // b - a on the canvas plane, and its length squared
+  float fumin, fumax, fvmin, fvmax, fwmin;  // the bounds, rounded outward
 };
 
 // Whether the cell's projection lies wholly to one side of the segment's
@@ -138,9 +139,8 @@ bool all_hidden(const HiddenSpans& hidden) {
 // first, as most cells lie elsewhere or behind the segment.
 bool scan(const HiddenLineIndex& index, const CellColumns& cells, int first,
           int last, const Query& q, HiddenSpans& hidden) {
-  const float umin = float_below(q.umin), umax = float_above(q.umax);
-  const float vmin = float_below(q.vmin), vmax = float_above(q.vmax);
-  const float wmin = float_below(q.wmin);
+  const float umin = q.fumin, umax = q.fumax;
+  const float vmin = q.fvmin, vmax = q.fvmax, wmin = q.fwmin;
   constexpr int chunk = 64;
   std::array<int, chunk> found;
   for (int start = first; start < last; start += chunk) {
@@ -470,7 +470,9 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   Query q{a,  b,         0,
           0,  0,         0,
           0,  own_cells, index.depth_tolerance,
-          du, dv,        du * du + dv * dv};
+          du, dv,        du * du + dv * dv,
+          0,  0,         0,
+          0,  0};
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
@@ -479,6 +481,9 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
     q.umin = std::min(p.u, r.u), q.umax = std::max(p.u, r.u);
     q.vmin = std::min(p.v, r.v), q.vmax = std::max(p.v, r.v);
     q.wmin = std::min(p.w, r.w);
+    q.fumin = float_below(q.umin), q.fumax = float_above(q.umax);
+    q.fvmin = float_below(q.vmin), q.fvmax = float_above(q.vmax);
+    q.fwmin = float_below(q.wmin);
   };
   bound(0, 1);
   const LooseGrid* grid = &index.all;

@@ -108,11 +108,13 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
 
 // Sorted, disjoint parameter intervals [from, to] within [0, 1].
 struct Span {
-  double from = 0, to = 0;
+  double from, to;
 };
 inline constexpr std::size_t span_capacity = 128;
+// Made often on the stack: only the first count spans are ever written or
+// read, so the rest is left as it comes.
 struct HiddenSpans {
-  std::array<Span, span_capacity> spans{};
+  std::array<Span, span_capacity> spans;
   std::size_t count = 0;
   // Adds [from, to], merging what overlaps; when the room is used up, the
   // interval joins its nearest neighbour.
