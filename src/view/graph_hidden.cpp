@@ -81,7 +81,7 @@ SpacePoint in_space(const PlanePoint& p, const ViewRotation& rotation,
 
 }  // namespace
 
-void graph_hidden(HiddenLineIndex& index, const SurfaceGrid& x_lines,
+void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color) {
@@ -112,7 +112,7 @@ void graph_hidden(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   }
 }
 
-void graph_points_hidden(HiddenLineIndex& index,
+void graph_points_hidden(const HiddenLineIndex& index,
                          std::span<const SamplePoint> points,
                          std::span<const PlanePoint> projected, int count,
                          const View& view, std::FILE* out,
