@@ -314,26 +314,24 @@ LatticeSteps lattice_steps(const SurfaceGrid& grid, int n) {
 
 int sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
-// Whether a folded triangle of the given cells lies in front of some of the
-// query's segment.
-bool folded_own_in_front(const HiddenLineIndex& index,
-                         const std::array<int, 2>& cells, const Query& q) {
+// Whether a triangle of the given cells, level ones or folded ones (with an
+// area), lies in front of some of the query's segment.
+bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
+                  bool level, const Query& q) {
   HiddenSpans in_front;
   for (const int cell : cells) {
     if (cell == no_cell) continue;
-    const unsigned level = index.level[static_cast<std::size_t>(cell)];
+    const auto k = static_cast<std::size_t>(cell);
+    const unsigned kind =
+        (level ? index.level[k] : ~index.level[k]) & index.with_area[k];
     const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
     const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
     const SpacePoint& p00 = index.points[i][j];
     const SpacePoint& p01 = index.points[i][j + 1];
     const SpacePoint& p10 = index.points[i + 1][j];
     const SpacePoint& p11 = index.points[i + 1][j + 1];
-    if (!(level & 1u) && has_area(p00, p01, p11)) {
-      hide_by(p00, p01, p11, q, in_front);
-    }
-    if (!(level & 2u) && has_area(p00, p11, p10)) {
-      hide_by(p00, p11, p10, q, in_front);
-    }
+    if (kind & 1u) hide_by(p00, p01, p11, q, in_front);
+    if (kind & 2u) hide_by(p00, p11, p10, q, in_front);
   }
   return in_front.count > 0;
 }
@@ -429,6 +427,8 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
           ((triangles & 1u) && level(p00, p01, p11) ? 1u : 0u) |
           ((triangles & 2u) && level(p00, p11, p10) ? 2u : 0u);
       const bool folded = level_triangles != 3u;
+      index.with_area[static_cast<std::size_t>(surface_cell(i, j))] =
+          static_cast<unsigned char>(triangles);
       const double cu[2] = {std::min({p00.u, p01.u, p10.u, p11.u}),
                             std::max({p00.u, p01.u, p10.u, p11.u})};
       const double cv[2] = {std::min({p00.v, p01.v, p10.v, p11.v}),
@@ -436,10 +436,11 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
       const double cw[2] = {std::min({p00.w, p01.w, p10.w, p11.w}),
                             std::max({p00.w, p01.w, p10.w, p11.w})};
       index.cells[static_cast<std::size_t>(index.cell_count)] = {
-          float_below(cu[0]), float_above(cu[1]),
-          float_below(cv[0]), float_above(cv[1]),
-          float_above(cw[1]), surface_cell(i, j),
-          triangles,          folded};
+          float_below(cu[0]),  float_above(cu[1]),
+          float_below(cv[0]),  float_above(cv[1]),
+          float_above(cw[1]),  surface_cell(i, j),
+          triangles,           folded,
+          level_triangles != 0};
       if (index.cell_count++ == 0) {
         umin = cu[0], umax = cu[1], vmin = cv[0], vmax = cv[1];
         wmin = cw[0], wmax = cw[1];
@@ -451,13 +452,20 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
           static_cast<unsigned char>(level_triangles);
     }
   }
-  index.all.side_u = index.folds.side_u = 0;
-  index.all.everywhere_count = index.folds.everywhere_count = 0;
+  for (LooseGrid* grid : {&index.all, &index.folds, &index.levels}) {
+    grid->side_u = 0;
+    grid->everywhere_count = 0;
+  }
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
   build_grid(index.all, index, [](const HidingCell&) { return true; });
   build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
+  // Only a line on a folded triangle looks at the level cells alone.
+  if (index.folds.side_u > 0) {
+    build_grid(index.levels, index,
+               [](const HidingCell& c) { return c.level; });
+  }
 }
 
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
@@ -497,11 +505,15 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
       if (first == no_cell) return;
       // The triangle of that cell that holds the line.
       const unsigned holding = along_x == (side > 0) ? 1u : 2u;
-      if (index.level[static_cast<std::size_t>(first)] & holding) {
-        // The ray starts out on the seen side: only folded triangles in
-        // front can hide the line, and those of its own cells do not count.
-        // Should one of those lie in front, look at every cell.
-        if (!folded_own_in_front(index, own_cells, q)) grid = &index.folds;
+      const auto k = static_cast<std::size_t>(first);
+      if (index.with_area[k] & holding) {
+        // Over the sheet, only folded triangles in front can hide the line;
+        // under it, only level ones. Those of its own cells do not count:
+        // should one lie in front, every cell is looked at.
+        const bool over = (index.level[k] & holding) != 0;
+        if (!own_in_front(index, own_cells, !over, q)) {
+          grid = over ? &index.folds : &index.levels;
+        }
       }
     }
   }

@@ -33,6 +33,7 @@ struct HidingCell {
   unsigned triangles = 0;
   bool folded = false;  // a triangle seen from the other side than level
                         // ground is, or without area
+  bool level = false;   // a triangle seen from the side level ground is
 };
 
 // Cells laid out a field at a time, so that a query can sweep their bounds
@@ -77,15 +78,17 @@ struct HiddenLineIndex {
   // By cell number, which of its triangles are seen from the side that
   // level ground is seen from (bits as in HidingCell::triangles).
   std::array<unsigned char, surface_cell_capacity> level{};
+  std::array<unsigned char, surface_cell_capacity> with_area{};
 
-  // All cells, and the folded ones alone.
-  LooseGrid all{}, folds{};
+  // All cells, the folded ones alone and the level ones alone.
+  LooseGrid all{}, folds{}, levels{};
 
   // The surface is one whole sheet over a rectangle of the x-y plane, seen
   // from above or below. Then the ray from a point of it toward the viewer,
-  // if it starts out on the side of the sheet that the viewer sees, meets
-  // the sheet again first where the sheet climbs more steeply than the ray:
-  // in a folded triangle, in front of the point.
+  // if it starts out over the sheet (on the seen side), meets the sheet again
+  // first where the sheet climbs more steeply than the ray: in a folded
+  // triangle in front of the point. If it starts out under the sheet, it
+  // meets the sheet again first in a level triangle.
   bool one_sheet = false;
   // Seen straight along z: no point of the sheet lies over another.
   bool straight_down = false;
