@@ -16,7 +16,7 @@ inline constexpr std::size_t file_name_capacity = longest_path + 1;
 template <std::size_t N>
 using TextBuffer = std::array<char, N>;
 
-// About 3.5 MB: make it once on the heap, never on a stack.
+// About 4 MB: make it once on the heap, never on a stack.
 struct EngineState {
   // Start values, with the axis chain built from the start domain.
   EngineState();
