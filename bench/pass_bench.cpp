@@ -208,6 +208,57 @@ void BM_redraw_reproject(benchmark::State& bench) {
 }
 BENCHMARK(BM_redraw_reproject)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Passes with hidden lines beside the same passes without, at the start-up
+// view and with the waves turned so that they hide one another.
+enum class Look { plain, hidden };
+enum class Angle { start_up, turned };
+
+void redraw_pass(benchmark::State& bench, PassFlags flags, Look look,
+                 Angle angle) {
+  auto state = prepared_state(static_cast<int>(bench.range(0)));
+  if (angle == Angle::turned) {
+    state->xrot = -1.1;
+    state->yrot = 0.2;
+    state->zrot = 0.6;
+  }
+  state->hidden_lines = look == Look::hidden ? 1 : 0;
+  FileStream sink = open_sink(bench);
+  if (!sink) return;
+  for (auto _ : bench) {
+    redraw(*state, flags, sink.get());
+    std::fflush(sink.get());
+  }
+}
+
+void BM_redraw_reproject_turned(benchmark::State& bench) {
+  redraw_pass(bench, {.reproject = true}, Look::plain, Angle::turned);
+}
+void BM_redraw_reproject_hidden(benchmark::State& bench) {
+  redraw_pass(bench, {.reproject = true}, Look::hidden, Angle::start_up);
+}
+void BM_redraw_reproject_hidden_turned(benchmark::State& bench) {
+  redraw_pass(bench, {.reproject = true}, Look::hidden, Angle::turned);
+}
+void BM_redraw_resample_turned(benchmark::State& bench) {
+  redraw_pass(bench, {.resample = true}, Look::plain, Angle::turned);
+}
+void BM_redraw_resample_hidden(benchmark::State& bench) {
+  redraw_pass(bench, {.resample = true}, Look::hidden, Angle::start_up);
+}
+void BM_redraw_resample_hidden_turned(benchmark::State& bench) {
+  redraw_pass(bench, {.resample = true}, Look::hidden, Angle::turned);
+}
+BENCHMARK(BM_redraw_reproject_turned)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_reproject_hidden)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_reproject_hidden_turned)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_resample_turned)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_resample_hidden)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_resample_hidden_turned)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+
 // The canvas coordinates of a resolution-100 mesh as the surface is drawn,
 // then values written by hand into a point file: short decimals such as
 // -12.5 and six-decimal ones such as 150.123456, over 0 to 600 and a little

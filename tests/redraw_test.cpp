@@ -162,6 +162,58 @@ TEST(Redraw, MissingPointFileShowsAnErrorBeforeTheRedraw) {
   EXPECT_EQ(loop.state->show_points, 1);
 }
 
+// The summed length of the line items of a pass, in canvas units.
+double drawn_length(const std::vector<std::string>& pass) {
+  double length = 0;
+  for (const std::string& item : pass) {
+    if (!starts_with(item, line_prefix)) continue;
+    const auto c = coordinates(item);
+    length += std::hypot(c[2] - c[0], c[3] - c[1]);
+  }
+  return length;
+}
+
+// Each row runs after start-up against the same commands without their "H"
+// lines: hidden lines off, or with the surface off, change no byte; on, a
+// turned surface hides part of itself and of the axes.
+TEST(Redraw, HiddenLinesLeaveOutOnlyWhatTheSurfaceHides) {
+  struct Row {
+    std::vector<std::string> commands;
+    bool plain;
+  };
+  const Row rows[] = {
+      {{"H0", "x-1.1"}, true},
+      {{"H1", "H0", "x-1.1"}, true},
+      {{"H1", "g", "x-1.1"}, true},
+      {{"H1", "x-1.1"}, false},
+      {{"H7", "Hx", "x-1.1"}, false},
+      {{"H1", "R40", "x-1.1"}, false},
+      // Seen from straight above, a surface hides nothing of itself.
+      {{"H1", "b", "x-1.1", "t"}, true},
+  };
+  for (const Row& row : rows) {
+    std::string with, without;
+    for (const std::string& line : row.commands) {
+      with += line + "\n";
+      if (line[0] != 'H') without += line + "\n";
+    }
+    SCOPED_TRACE(with);
+    LoopRun hidden, plain;
+    hidden.run(startup_update + with);
+    plain.run(startup_update + without);
+    const auto passes = hidden.passes();
+    ASSERT_EQ(passes.size(), 3 + row.commands.size());
+    const auto& drawn = passes.back();
+    const auto all = plain.passes().back();
+    if (row.plain) {
+      EXPECT_EQ(drawn, all);
+      continue;
+    }
+    EXPECT_LT(drawn_length(drawn), 0.95 * drawn_length(all));
+    EXPECT_GT(drawn_length(drawn), 0.3 * drawn_length(all));
+  }
+}
+
 TEST(Redraw, PointFileIsDrawnBetweenSurfaceAndAxes) {
   ScratchDir dir;
   const std::string path = dir.file("three.data");

@@ -292,6 +292,30 @@ TEST(ReadCommand, EndOfInputInsideAGroupIsTheEnd) {
   EXPECT_FALSE(Command("").read);
 }
 
+TEST(ReadCommand, HiddenLinesSwitchRecomputesNothing) {
+  struct Row {
+    const char* line;
+    int before, after;
+  };
+  const Row rows[] = {
+      {"H1\n", 0, 1},   {"H0\n", 1, 0},  {"H7\n", 0, 1}, {"H-1\n", 0, 1},
+      {"H0x1\n", 0, 1}, {"Hx\n", 1, 1},  {"Hx\n", 0, 0}, {"H\n", 1, 1},
+      {"H\n", 0, 0},    {" H1\n", 0, 0}, {"h1\n", 0, 0},
+  };
+  EXPECT_EQ(std::make_unique<EngineState>()->hidden_lines, 0);  // off at start
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    Lines lines(row.line);
+    auto state = std::make_unique<EngineState>();
+    state->hidden_lines = row.before;
+    PassFlags flags;
+    ASSERT_TRUE(read_command(lines.reader, *state, flags));
+    EXPECT_EQ(state->hidden_lines, row.after);
+    EXPECT_FALSE(flags.resample || flags.reproject || flags.load_points ||
+                 flags.quit);
+  }
+}
+
 TEST(ReadCommand, QuitEndsAfterItsPass) {
   Command quit("q\n");
   ASSERT_TRUE(quit.read);

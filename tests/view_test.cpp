@@ -27,6 +27,17 @@ TEST(ViewRotation, MatchesTheClosedForm) {
         std::cos(a) * (p.y * std::cos(g) - p.x * std::sin(g));
     EXPECT_NEAR(got.u, u, 1e-12);
     EXPECT_NEAR(got.v, v, 1e-12);
+    // The depth axis toward the viewer is the u axis crossed with the v axis.
+    const double cu[3] = {std::cos(b) * std::cos(g), std::cos(b) * std::sin(g),
+                          -std::sin(b)};
+    const double cv[3] = {
+        std::sin(a) * std::sin(b) * std::cos(g) - std::cos(a) * std::sin(g),
+        std::sin(a) * std::sin(b) * std::sin(g) + std::cos(a) * std::cos(g),
+        std::sin(a) * std::cos(b)};
+    const double w = p.x * (cu[1] * cv[2] - cu[2] * cv[1]) +
+                     p.y * (cu[2] * cv[0] - cu[0] * cv[2]) +
+                     p.z * (cu[0] * cv[1] - cu[1] * cv[0]);
+    EXPECT_NEAR(depth(view_rotation(a, b, g), p), w, 1e-12);
   }
 }
 

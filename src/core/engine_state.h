@@ -6,6 +6,7 @@
 #include "formula.h"
 #include "geometry.h"
 #include "get_points.h"
+#include "hidden_lines.h"
 
 // Each text field holds its longest value and the terminator; a longer value
 // from the shell is refused and the field keeps what it had.
@@ -16,7 +17,7 @@ inline constexpr std::size_t file_name_capacity = longest_path + 1;
 template <std::size_t N>
 using TextBuffer = std::array<char, N>;
 
-// About 1.7 MB: make it once on the heap, never on a stack.
+// About 4 MB: make it once on the heap, never on a stack.
 struct EngineState {
   // Start values, with the axis chain built from the start domain.
   EngineState();
@@ -33,6 +34,8 @@ struct EngineState {
   TextBuffer<colour_capacity> line_color{};
   TextBuffer<file_name_capacity> data_file{};
   int show_surface = 1, show_points = 0, show_axes = 1;
+  // Nonzero: what the surface lies in front of is left out of the drawing.
+  int hidden_lines = 0;
   int point_count = 0;
 
   SurfaceGrid x_lines{}, y_lines{};
@@ -46,6 +49,8 @@ struct EngineState {
   // the message for a text that reads neither way.
   Formula formula{};
   FunctionMessage function_message{};
+  // The surface's hiding triangles, rebuilt by every pass that hides lines.
+  HiddenLineIndex hidden_index{};
 };
 
 // What one pass has to do once its command has been applied.

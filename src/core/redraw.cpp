@@ -5,6 +5,7 @@
 #include "formula.h"
 #include "get_points.h"
 #include "graph.h"
+#include "graph_hidden.h"
 #include "graph_points.h"
 #include "trans.h"
 #include "transform_points.h"
@@ -63,6 +64,24 @@ void recompute(EngineState& s, PassFlags flags, const View& view) {
   }
 }
 
+// The same with what the surface hides left out.
+void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
+  build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
+                          view.rotation, view.resolution);
+  graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
+               s.y_projected, view, out, s.color.data());
+  if (s.show_points) {
+    graph_points_hidden(s.hidden_index, s.points, s.points_projected,
+                        s.point_count, view, out, s.point_color.data(),
+                        s.line_color.data());
+  }
+  if (s.show_axes) {
+    graph_points_hidden(s.hidden_index, s.axis_points, s.axis_projected,
+                        axis_point_count, view, out, s.point_color.data(),
+                        s.line_color.data());
+  }
+}
+
 // Surface lowest, then the point chain, the axes on top.
 void draw(const EngineState& s, const View& view, std::FILE* out) {
   if (s.show_surface) {
@@ -91,5 +110,10 @@ void redraw(EngineState& state, PassFlags flags, std::FILE* out) {
     prepare_function(state, flags, out);
   }
   recompute(state, flags, view);
-  draw(state, view, out);
+  // Only a surface hides anything.
+  if (state.hidden_lines && state.show_surface) {
+    draw_hidden(state, view, out);
+  } else {
+    draw(state, view, out);
+  }
 }

@@ -217,6 +217,11 @@ bool read_command(LineReader& lines, EngineState& state, PassFlags& flags) {
     case 'b':
       state.show_axes = 0;
       break;
+    case 'H': {
+      int on = 0;
+      if (read_integer(value, on)) state.hidden_lines = on != 0 ? 1 : 0;
+      break;
+    }
     case 'q':
       flags.quit = true;
       break;

@@ -30,7 +30,8 @@ ViewRotation view_rotation(double xrot, double yrot, double zrot) {
   const Matrix ry{{{cb, 0, sb}, {0, 1, 0}, {-sb, 0, cb}}};
   const Matrix rz{{{cg, -sg, 0}, {sg, cg, 0}, {0, 0, 1}}};
   const Matrix r = multiply(rz, multiply(ry, rx));
-  return {r[0][0], r[1][0], r[2][0], r[0][1], r[1][1], r[2][1]};
+  return {r[0][0], r[1][0], r[2][0], r[0][1], r[1][1],
+          r[2][1], r[0][2], r[1][2], r[2][2]};
 }
 
 PlanePoint project(const ViewRotation& rotation, const SamplePoint& point) {
@@ -45,6 +46,14 @@ PlanePoint project(const ViewRotation& rotation, const SamplePoint& point) {
   v += point.y * rotation.r11;
   v += point.z * rotation.r21;
   return {u, v};
+}
+
+double depth(const ViewRotation& rotation, const SamplePoint& point) {
+  double w = 0;
+  w += point.x * rotation.r02;
+  w += point.y * rotation.r12;
+  w += point.z * rotation.r22;
+  return w;
 }
 
 View make_view(double xrot, double yrot, double zrot, double zoom,

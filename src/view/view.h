@@ -9,13 +9,18 @@
 struct ViewRotation {
   double r00, r10, r20;  // u = x*r00 + y*r10 + z*r20
   double r01, r11, r21;  // v = x*r01 + y*r11 + z*r21
+  double r02, r12, r22;  // w = x*r02 + y*r12 + z*r22, toward the viewer
 };
 
-// R = Rz(zrot) * Ry(yrot) * Rx(xrot), keeping the two columns that are used.
+// R = Rz(zrot) * Ry(yrot) * Rx(xrot), by columns.
 ViewRotation view_rotation(double xrot, double yrot, double zrot);
 
 // The (u, v) of one point under the rotation.
 PlanePoint project(const ViewRotation& rotation, const SamplePoint& point);
+
+// The depth w of one point: the viewer looks along -w, so of two points on
+// one spot of the canvas the one with the larger w is in front.
+double depth(const ViewRotation& rotation, const SamplePoint& point);
 
 // A projected point (u, v) lands on the canvas at
 // (center_x + zoom * u, center_y - zoom * v).

@@ -1,0 +1,141 @@
+// Drawing with hidden lines.
+#include "graph_hidden.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "downstream.h"
+#include "graph_points.h"
+
+namespace {
+
+// Hidden or visible stretches shorter than this, in canvas units, are not
+// worth an item or a gap.
+constexpr double shortest_piece = 1e-3;
+
+bool covers(const HiddenSpans& hidden, double t) {
+  for (std::size_t k = 0; k < hidden.count; ++k) {
+    if (hidden.spans[k].from <= t && t <= hidden.spans[k].to) return true;
+  }
+  return false;
+}
+
+// Writes the visible pieces of the segment from a to b.
+class VisibleWriter {
+ public:
+  VisibleWriter(const HiddenLineIndex& index, const CanvasMapping& canvas,
+                std::FILE* out)
+      : index_(index), canvas_(canvas), out_(out) {}
+
+  void segment(const SpacePoint& a, const SpacePoint& b,
+               const SegmentPlace& place, const EscapedColour& colour) {
+    const double x1 = canvas_.x({a.u, a.v}), y1 = canvas_.y({a.u, a.v});
+    const double x2 = canvas_.x({b.u, b.v}), y2 = canvas_.y({b.u, b.v});
+    // Left out, as the plain drawing leaves it out.
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
+        !std::isfinite(y2)) {
+      return;
+    }
+    find_hidden_spans(index_, a, b, place, hidden_);
+    if (hidden_.count == 0) {
+      write_line_item(out_, x1, y1, x2, y2, colour);
+      return;
+    }
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    if (!(length > shortest_piece)) {
+      if (!covers(hidden_, 0.5)) write_line_item(out_, x1, y1, x2, y2, colour);
+      return;
+    }
+    const double least = shortest_piece / length;
+    auto piece = [&](double from, double to) {
+      // The ends at 0 and 1 are the segment's own, to the bit.
+      write_line_item(out_, from == 0 ? x1 : x1 + from * (x2 - x1),
+                      from == 0 ? y1 : y1 + from * (y2 - y1),
+                      to == 1 ? x2 : x1 + to * (x2 - x1),
+                      to == 1 ? y2 : y1 + to * (y2 - y1), colour);
+    };
+    double drawn_to = 0;
+    for (std::size_t k = 0; k < hidden_.count; ++k) {
+      const Span& span = hidden_.spans[k];
+      if (span.to - span.from < least) continue;
+      if (span.from - drawn_to > least) piece(drawn_to, span.from);
+      drawn_to = std::max(drawn_to, span.to);
+    }
+    if (1 - drawn_to > least) piece(drawn_to, 1);
+  }
+
+  bool hidden(const SpacePoint& point) { return point_hidden(index_, point); }
+
+ private:
+  const HiddenLineIndex& index_;
+  const CanvasMapping& canvas_;
+  std::FILE* out_;
+  HiddenSpans hidden_;
+};
+
+SpacePoint in_space(const PlanePoint& p, const ViewRotation& rotation,
+                    const SamplePoint& sample) {
+  return {p.u, p.v, depth(rotation, sample)};
+}
+
+}  // namespace
+
+void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
+                  const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
+                  const ProjectedGrid& y_projected, const View& view,
+                  std::FILE* out, const char* color) {
+  const int n = grid_resolution(view.resolution);
+  if (n < 2 || out == nullptr) return;
+  const EscapedColour colour(color != nullptr ? color : "");
+  VisibleWriter writer(index, view.canvas, out);
+  const ViewRotation& r = view.rotation;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j + 1 < n; ++j) {
+      // Row i of the x-line grid bounds cells (i - 1, j) and (i, j); row i of
+      // the y-line grid is column i of the x-line grid, between cells
+      // (j, i - 1) and (j, i).
+      const int before = i > 0 ? 1 : 0, after = i + 1 < n ? 1 : 0;
+      writer.segment(in_space(x_projected[i][j], r, x_lines[i][j]),
+                     in_space(x_projected[i][j + 1], r, x_lines[i][j + 1]),
+                     {SegmentPlace::along_x,
+                      {before ? surface_cell(i - 1, j) : no_cell,
+                       after ? surface_cell(i, j) : no_cell}},
+                     colour);
+      writer.segment(in_space(y_projected[i][j], r, y_lines[i][j]),
+                     in_space(y_projected[i][j + 1], r, y_lines[i][j + 1]),
+                     {SegmentPlace::along_y,
+                      {before ? surface_cell(j, i - 1) : no_cell,
+                       after ? surface_cell(j, i) : no_cell}},
+                     colour);
+    }
+  }
+}
+
+void graph_points_hidden(const HiddenLineIndex& index,
+                         std::span<const SamplePoint> points,
+                         std::span<const PlanePoint> projected, int count,
+                         const View& view, std::FILE* out,
+                         const char* point_color, const char* line_color) {
+  if (count <= 0 || out == nullptr) return;
+  const std::size_t n = std::min(
+      {static_cast<std::size_t>(count), projected.size(), points.size()});
+  const EscapedColour marker_colour(point_color != nullptr ? point_color : "");
+  const EscapedColour joining_colour(line_color != nullptr ? line_color : "");
+  VisibleWriter writer(index, view.canvas, out);
+  const CanvasMapping& canvas = view.canvas;
+  for (std::size_t i = 0; i < n; ++i) {
+    const SpacePoint p = in_space(projected[i], view.rotation, points[i]);
+    if (!writer.hidden(p)) {
+      const double x = canvas.x(projected[i]), y = canvas.y(projected[i]);
+      write_rectangle_item(out, x - marker_half_size, y - marker_half_size,
+                           x + marker_half_size, y + marker_half_size,
+                           marker_colour);
+    }
+    if (i + 1 < n) {
+      writer.segment(p,
+                     in_space(projected[i + 1], view.rotation, points[i + 1]),
+                     {}, joining_colour);
+    }
+  }
+}

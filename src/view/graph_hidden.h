@@ -1,0 +1,28 @@
+// Drawing with hidden lines: the mesh and the point chains as the plain
+// drawing writes them, less the stretches that the surface lies in front of.
+#pragma once
+
+#include <cstdio>
+#include <span>
+
+#include "geometry.h"
+#include "hidden_lines.h"
+#include "view.h"
+
+// The mesh in the order and colour of graph(). A segment is not hidden by
+// the cells it bounds; a segment that nothing hides is written exactly as
+// graph() writes it, and a partly hidden one as its visible pieces, each
+// running the segment's way.
+void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
+                  const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
+                  const ProjectedGrid& y_projected, const View& view,
+                  std::FILE* out, const char* color);
+
+// A point chain in the order and colours of graph_points(): a marker only
+// where its point is not hidden, and the visible pieces of each joining line.
+// The depths come from the points under the view's rotation.
+void graph_points_hidden(const HiddenLineIndex& index,
+                         std::span<const SamplePoint> points,
+                         std::span<const PlanePoint> projected, int count,
+                         const View& view, std::FILE* out,
+                         const char* point_color, const char* line_color);

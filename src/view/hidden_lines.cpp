@@ -1,0 +1,537 @@
+// Hiding cells of the surface, their bucket grid, and the stretches of a
+// segment that they hide.
+#include "hidden_lines.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+// The bucket column (or row) of a coordinate, held inside the grid; a value
+// that is not finite lands in bucket 0 or the last one.
+int bucket_of(double value, double origin, double scale, int side) {
+  const double position = (value - origin) * scale;
+  if (!(position >= 0)) return 0;
+  if (position >= side - 1) return side - 1;
+  return static_cast<int>(position);
+}
+
+// The next float toward minus infinity from a finite f.
+float float_step_down(float f) {
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
+}
+
+// The float at or below x, and at or above it; beyond float's range, the
+// largest float or an infinity, so that the bounds still hold.
+float float_below(double x) {
+  if (x > FLT_MAX) return FLT_MAX;
+  if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  const auto f = static_cast<float>(x);
+  return f > x ? float_step_down(f) : f;
+}
+float float_above(double x) { return -float_below(-x); }
+
+// Twice the signed area of the projected triangle.
+double twice_area(const SpacePoint& p0, const SpacePoint& p1,
+                  const SpacePoint& p2) {
+  return (p1.u - p0.u) * (p2.v - p0.v) - (p1.v - p0.v) * (p2.u - p0.u);
+}
+
+// Whether the triangle has an area worth a plane: slivers thinner than
+// rounding would give planes of noise.
+bool has_area(const SpacePoint& p0, const SpacePoint& p1,
+              const SpacePoint& p2) {
+  const double area = twice_area(p0, p1, p2);
+  const double size = std::max({std::abs(p1.u - p0.u), std::abs(p1.v - p0.v),
+                                std::abs(p2.u - p0.u), std::abs(p2.v - p0.v)});
+  return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
+}
+
+// Narrows [lo, hi] to where the linear function with values fa at 0 and fb
+// at 1 is not negative; false when nothing is left or a value is not a
+// number.
+bool clip(double fa, double fb, double& lo, double& hi) {
+  if (fa >= 0 && fb >= 0) return true;
+  if (fa < 0 && fb < 0) return false;
+  // Opposite signs: the root lies in [0, 1] even after rounding.
+  const double t = fa / (fa - fb);
+  if (!(t >= 0 && t <= 1)) return false;
+  if (fa < 0) {
+    lo = std::max(lo, t);
+  } else {
+    hi = std::min(hi, t);
+  }
+  return lo <= hi;
+}
+
+// The query's segment, the bounds of the part of it being looked up, and
+// the cells whose triangles do not count.
+struct Query {
+  SpacePoint a, b;
+  double umin, umax, vmin, vmax, wmin;
+  std::array<int, 2> own_cells;
+  double tolerance;
+  double du, dv, length2;  // b - a on the canvas plane, and its length squared
+  float fumin, fumax, fvmin, fvmax, fwmin;  // the bounds, rounded outward
+};
+
+// Whether the cell's projection lies wholly to one side of the segment's
+// line, or wholly before its start or beyond its end: then it meets the
+// segment nowhere, or at an end alone.
+bool apart(const SpacePoint* const corners[4], const Query& q) {
+  int left = 0, right = 0, before = 0, beyond = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
+    const double side = q.du * y - q.dv * x;
+    const double along = q.du * x + q.dv * y;
+    left += side >= 0;
+    right += side <= 0;
+    before += along <= 0;
+    beyond += along >= q.length2;
+  }
+  return left == 4 || right == 4 || before == 4 || beyond == 4;
+}
+
+// Where the segment lies inside the projection of the triangle p0 p1 p2 and
+// behind its plane: one interval, as all four conditions are linear in the
+// parameter. Each edge function is the area times the weight of the
+// opposite corner, so nothing is divided by the area.
+void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
+             const Query& q, HiddenSpans& hidden) {
+  const double area = twice_area(p0, p1, p2);
+  const double s = area > 0 ? 1.0 : -1.0;
+  // s * ((to - from) x (x - from)) at both ends of the segment.
+  auto edge = [&](const SpacePoint& from, const SpacePoint& to, double& ea,
+                  double& eb) {
+    const double du = (to.u - from.u) * s, dv = (to.v - from.v) * s;
+    ea = du * (q.a.v - from.v) - dv * (q.a.u - from.u);
+    eb = du * (q.b.v - from.v) - dv * (q.b.u - from.u);
+  };
+  double lo = 0, hi = 1;
+  double e0a, e0b, e1a, e1b, e2a, e2b;
+  edge(p1, p2, e0a, e0b);
+  if (!clip(e0a, e0b, lo, hi)) return;
+  edge(p2, p0, e1a, e1b);
+  if (!clip(e1a, e1b, lo, hi)) return;
+  edge(p0, p1, e2a, e2b);
+  if (!clip(e2a, e2b, lo, hi)) return;
+  // The plane's height over p0 is the weighted sum of p1's and p2's.
+  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
+  const double fa = e1a * w1 + e2a * w2 - size * (q.a.w - p0.w + q.tolerance);
+  const double fb = e1b * w1 + e2b * w2 - size * (q.b.w - p0.w + q.tolerance);
+  if (!clip(fa, fb, lo, hi)) return;
+  hidden.add(lo, hi);
+}
+
+bool all_hidden(const HiddenSpans& hidden) {
+  return hidden.count == 1 && hidden.spans[0].from <= 0 &&
+         hidden.spans[0].to >= 1;
+}
+
+// Tests the cells [first, last) of the columns against the query; false
+// once the whole segment is hidden. The bounds are swept without branches
+// first, as most cells lie elsewhere or behind the segment.
+bool scan(const HiddenLineIndex& index, const CellColumns& cells, int first,
+          int last, const Query& q, HiddenSpans& hidden) {
+  const float umin = q.fumin, umax = q.fumax;
+  const float vmin = q.fvmin, vmax = q.fvmax, wmin = q.fwmin;
+  constexpr int chunk = 64;
+  std::array<int, chunk> found;
+  for (int start = first; start < last; start += chunk) {
+    const int end = std::min(last, start + chunk);
+    std::size_t count = 0;
+    for (int k = start; k < end; ++k) {
+      const auto c = static_cast<std::size_t>(k);
+      found[count] = k;
+      count += static_cast<std::size_t>(
+          (cells.umin[c] <= umax) & (cells.umax[c] >= umin) &
+          (cells.vmin[c] <= vmax) & (cells.vmax[c] >= vmin) &
+          (cells.wmax[c] > wmin));
+    }
+    for (std::size_t f = 0; f < count; ++f) {
+      const auto c = static_cast<std::size_t>(found[f]);
+      const int cell = cells.cell[c];
+      if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
+      const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+      const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+      const SpacePoint& p00 = index.points[i][j];
+      const SpacePoint& p01 = index.points[i][j + 1];
+      const SpacePoint& p10 = index.points[i + 1][j];
+      const SpacePoint& p11 = index.points[i + 1][j + 1];
+      const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
+      if (q.length2 > 0 && apart(corners, q)) continue;
+      if (cells.triangles[c] & 1u) hide_by(p00, p01, p11, q, hidden);
+      if (cells.triangles[c] & 2u) hide_by(p00, p11, p10, q, hidden);
+      if (all_hidden(hidden)) return false;
+    }
+  }
+  return true;
+}
+
+// The buckets whose cells can meet the query's bounds.
+struct BucketRange {
+  int x0, x1, y0, y1;
+};
+BucketRange buckets_near(const LooseGrid& grid, const Query& q) {
+  return {
+      bucket_of(q.umin - grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
+      bucket_of(q.umax + grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
+      bucket_of(q.vmin - grid.reach_v, grid.vmin, grid.scale_v, grid.side_v),
+      bucket_of(q.vmax + grid.reach_v, grid.vmin, grid.scale_v, grid.side_v)};
+}
+
+// The cells of the grid that the query's bounds can meet; the buckets of a
+// row lie one after another. False once the whole segment is hidden.
+bool scan_grid(const HiddenLineIndex& index, const LooseGrid& grid,
+               const Query& q, HiddenSpans& hidden) {
+  if (!scan(index, grid.everywhere, 0, grid.everywhere_count, q, hidden)) {
+    return false;
+  }
+  if (grid.side_u == 0) return true;
+  const auto [x0, x1, y0, y1] = buckets_near(grid, q);
+  for (int y = y0; y <= y1; ++y) {
+    const auto row = static_cast<std::size_t>(y * grid.side_u);
+    if (!scan(index, grid.entries, grid.bucket_start[row + x0],
+              grid.bucket_start[row + x1 + 1], q, hidden)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Fills the grid with those of the cells that `take` accepts.
+template <typename Take>
+void build_grid(LooseGrid& grid, HiddenLineIndex& index, Take take) {
+  grid.side_u = grid.side_v = 0;
+  grid.everywhere_count = 0;
+  // The bounds of the cells taken, and their mean and largest size.
+  double umin = 0, umax = 0, vmin = 0, vmax = 0;
+  double widths = 0, heights = 0, widest = 0, highest = 0;
+  int taken = 0;
+  const auto count = static_cast<std::size_t>(index.cell_count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const HidingCell& c = index.cells[k];
+    if (!take(c)) continue;
+    if (taken++ == 0)
+      umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
+    umin = std::min(umin, double{c.umin}),
+    umax = std::max(umax, double{c.umax});
+    vmin = std::min(vmin, double{c.vmin}),
+    vmax = std::max(vmax, double{c.vmax});
+    const double width = double{c.umax} - c.umin;
+    const double height = double{c.vmax} - c.vmin;
+    widths += width, heights += height;
+    widest = std::max(widest, width), highest = std::max(highest, height);
+  }
+  if (taken == 0) return;
+  // Buckets about as wide as a cell reaches from its centre: as far as the
+  // furthest reaching one, or twice as far as they reach on average; the few
+  // that reach further than that are tested everywhere.
+  const double extent_u = umax - umin, extent_v = vmax - vmin;
+  grid.reach_u = 0.5 * std::min(widest, 2 * widths / taken);
+  grid.reach_v = 0.5 * std::min(highest, 2 * heights / taken);
+  auto side_for = [](double extent, double reach) {
+    const double buckets = extent / reach;
+    return buckets >= 1 ? static_cast<int>(
+                              std::min(buckets, double{bucket_side_capacity}))
+                        : 1;
+  };
+  grid.side_u = side_for(extent_u, grid.reach_u);
+  grid.side_v = side_for(extent_v, grid.reach_v);
+  grid.umin = umin;
+  grid.vmin = vmin;
+  // An extent of zero (or one that overflows) puts everything in bucket 0.
+  grid.scale_u =
+      extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
+  grid.scale_v =
+      extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
+  // A bucket's cells may reach across at least its own width.
+  if (grid.scale_u > 0) grid.reach_u = std::max(grid.reach_u, 1 / grid.scale_u);
+  if (grid.scale_v > 0) grid.reach_v = std::max(grid.reach_v, 1 / grid.scale_v);
+
+  // Count each bucket's cells two places on, sum the counts so that
+  // bucket_start[b + 1] is where bucket b starts, and fill with it as the
+  // cursor: it ends where bucket b + 1 starts.
+  const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
+  std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const HidingCell& c = index.cells[k];
+    index.bucket_of_cell[k] = -1;
+    if (!take(c)) continue;
+    if (0.5 * (double{c.umax} - c.umin) > grid.reach_u ||
+        0.5 * (double{c.vmax} - c.vmin) > grid.reach_v) {
+      grid.everywhere.put(static_cast<std::size_t>(grid.everywhere_count++), c);
+      continue;
+    }
+    const double cu = 0.5 * (double{c.umin} + c.umax);
+    const double cv = 0.5 * (double{c.vmin} + c.vmax);
+    const int b =
+        bucket_of(cv, grid.vmin, grid.scale_v, grid.side_v) * grid.side_u +
+        bucket_of(cu, grid.umin, grid.scale_u, grid.side_u);
+    index.bucket_of_cell[k] = b;
+    ++grid.bucket_start[static_cast<std::size_t>(b) + 2];
+  }
+  for (std::size_t b = 2; b <= buckets + 1; ++b) {
+    grid.bucket_start[b] += grid.bucket_start[b - 1];
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const int b = index.bucket_of_cell[k];
+    if (b < 0) continue;
+    grid.entries.put(static_cast<std::size_t>(
+                         grid.bucket_start[static_cast<std::size_t>(b) + 1]++),
+                     index.cells[k]);
+  }
+}
+
+// The signs of the grid's steps along x (from column to column) and along y
+// (from row to row), when every row of samples has one y and every column
+// one x, each strictly in order; else zeros.
+struct LatticeSteps {
+  int x = 0, y = 0;
+};
+LatticeSteps lattice_steps(const SurfaceGrid& grid, int n) {
+  if (n < 2) return {};
+  const double dx = grid[0][1].x - grid[0][0].x;
+  const double dy = grid[1][0].y - grid[0][0].y;
+  if (!(dx != 0 && dy != 0)) return {};
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (grid[i][j].x != grid[0][j].x || grid[i][j].y != grid[i][0].y) {
+        return {};
+      }
+      if (j > 0 && !((grid[0][j].x - grid[0][j - 1].x) * dx > 0)) return {};
+      if (i > 0 && !((grid[i][0].y - grid[i - 1][0].y) * dy > 0)) return {};
+    }
+  }
+  return {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
+}
+
+int sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+// Whether a triangle of the given cells, level ones or folded ones (with an
+// area), lies in front of some of the query's segment.
+bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
+                  bool level, const Query& q) {
+  HiddenSpans in_front;
+  for (const int cell : cells) {
+    if (cell == no_cell) continue;
+    const auto k = static_cast<std::size_t>(cell);
+    const unsigned kind =
+        (level ? index.level[k] : ~index.level[k]) & index.with_area[k];
+    const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+    const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+    const SpacePoint& p00 = index.points[i][j];
+    const SpacePoint& p01 = index.points[i][j + 1];
+    const SpacePoint& p10 = index.points[i + 1][j];
+    const SpacePoint& p11 = index.points[i + 1][j + 1];
+    if (kind & 1u) hide_by(p00, p01, p11, q, in_front);
+    if (kind & 2u) hide_by(p00, p11, p10, q, in_front);
+  }
+  return in_front.count > 0;
+}
+
+}  // namespace
+
+void CellColumns::put(std::size_t k, const HidingCell& c) {
+  umin[k] = c.umin, umax[k] = c.umax, vmin[k] = c.vmin, vmax[k] = c.vmax;
+  wmax[k] = c.wmax, cell[k] = c.cell;
+  triangles[k] = static_cast<unsigned char>(c.triangles);
+}
+
+void HiddenSpans::add(double from, double to) {
+  std::size_t i = 0;
+  while (i < count && spans[i].to < from) ++i;
+  std::size_t j = i;
+  while (j < count && spans[j].from <= to) {
+    from = std::min(from, spans[j].from);
+    to = std::max(to, spans[j].to);
+    ++j;
+  }
+  if (j > i) {
+    // spans[i, j) become one.
+    spans[i] = {from, to};
+    std::copy(spans.begin() + static_cast<std::ptrdiff_t>(j),
+              spans.begin() + static_cast<std::ptrdiff_t>(count),
+              spans.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    count -= j - i - 1;
+    return;
+  }
+  if (count == spans.size()) {
+    // No room: widen the nearer neighbour over the gap instead.
+    const bool left =
+        i == count || (i > 0 && from - spans[i - 1].to < spans[i].from - to);
+    Span& near = spans[left ? i - 1 : i];
+    near = {std::min(near.from, from), std::max(near.to, to)};
+    return;
+  }
+  std::copy_backward(spans.begin() + static_cast<std::ptrdiff_t>(i),
+                     spans.begin() + static_cast<std::ptrdiff_t>(count),
+                     spans.begin() + static_cast<std::ptrdiff_t>(count + 1));
+  spans[i] = {from, to};
+  ++count;
+}
+
+void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
+                             const ProjectedGrid& x_projected,
+                             const ViewRotation& rotation, int resolution) {
+  const int n = grid_resolution(resolution);
+  index.cell_count = 0;
+  // Level ground turns on the canvas as the lattice does when seen from
+  // above (w rising with z), the other way when seen from below. The viewer
+  // lies along (r02, r12, r22).
+  const LatticeSteps steps = lattice_steps(x_lines, n);
+  const int level_turn = steps.x * steps.y * sign(rotation.r22);
+  index.one_sheet = level_turn != 0;
+  index.straight_down = rotation.r02 == 0 && rotation.r12 == 0;
+  index.ray_side_x = sign(rotation.r12) * steps.y;
+  index.ray_side_y = sign(rotation.r02) * steps.x;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const PlanePoint& p = x_projected[i][j];
+      index.points[i][j] = {p.u, p.v, depth(rotation, x_lines[i][j])};
+    }
+  }
+  auto usable = [](const SpacePoint& p) {
+    return std::isfinite(p.u) && std::isfinite(p.v) && std::isfinite(p.w);
+  };
+  // The cells that hide, and the bounds of them all.
+  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    for (int j = 0; j + 1 < n; ++j) {
+      const SpacePoint& p00 = index.points[i][j];
+      const SpacePoint& p01 = index.points[i][j + 1];
+      const SpacePoint& p10 = index.points[i + 1][j];
+      const SpacePoint& p11 = index.points[i + 1][j + 1];
+      if (!usable(p00) || !usable(p01) || !usable(p10) || !usable(p11)) {
+        index.one_sheet = false;
+        continue;
+      }
+      const unsigned triangles = (has_area(p00, p01, p11) ? 1u : 0u) |
+                                 (has_area(p00, p11, p10) ? 2u : 0u);
+      if (triangles == 0) {
+        index.one_sheet = false;
+        continue;
+      }
+      auto level = [&](const SpacePoint& a, const SpacePoint& b,
+                       const SpacePoint& c) {
+        const double area = twice_area(a, b, c);
+        return level_turn > 0 ? area > 0 : area < 0;
+      };
+      const unsigned level_triangles =
+          ((triangles & 1u) && level(p00, p01, p11) ? 1u : 0u) |
+          ((triangles & 2u) && level(p00, p11, p10) ? 2u : 0u);
+      const bool folded = level_triangles != 3u;
+      index.with_area[static_cast<std::size_t>(surface_cell(i, j))] =
+          static_cast<unsigned char>(triangles);
+      const double cu[2] = {std::min({p00.u, p01.u, p10.u, p11.u}),
+                            std::max({p00.u, p01.u, p10.u, p11.u})};
+      const double cv[2] = {std::min({p00.v, p01.v, p10.v, p11.v}),
+                            std::max({p00.v, p01.v, p10.v, p11.v})};
+      const double cw[2] = {std::min({p00.w, p01.w, p10.w, p11.w}),
+                            std::max({p00.w, p01.w, p10.w, p11.w})};
+      index.cells[static_cast<std::size_t>(index.cell_count)] = {
+          float_below(cu[0]),  float_above(cu[1]),
+          float_below(cv[0]),  float_above(cv[1]),
+          float_above(cw[1]),  surface_cell(i, j),
+          triangles,           folded,
+          level_triangles != 0};
+      if (index.cell_count++ == 0) {
+        umin = cu[0], umax = cu[1], vmin = cv[0], vmax = cv[1];
+        wmin = cw[0], wmax = cw[1];
+      }
+      umin = std::min(umin, cu[0]), umax = std::max(umax, cu[1]);
+      vmin = std::min(vmin, cv[0]), vmax = std::max(vmax, cv[1]);
+      wmin = std::min(wmin, cw[0]), wmax = std::max(wmax, cw[1]);
+      index.level[static_cast<std::size_t>(surface_cell(i, j))] =
+          static_cast<unsigned char>(level_triangles);
+    }
+  }
+  for (LooseGrid* grid : {&index.all, &index.folds, &index.levels}) {
+    grid->side_u = 0;
+    grid->everywhere_count = 0;
+  }
+  if (index.cell_count == 0) return;
+  index.depth_tolerance =
+      1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
+  build_grid(index.all, index, [](const HidingCell&) { return true; });
+  build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
+  // Only a line on a folded triangle looks at the level cells alone.
+  if (index.folds.side_u > 0) {
+    build_grid(index.levels, index,
+               [](const HidingCell& c) { return c.level; });
+  }
+}
+
+void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
+                       const SpacePoint& b, const SegmentPlace& place,
+                       HiddenSpans& hidden) {
+  const std::array<int, 2>& own_cells = place.cells;
+  hidden.count = 0;
+  if (index.cell_count == 0) return;
+  const double du = b.u - a.u, dv = b.v - a.v;
+  Query q{a,  b,         0,
+          0,  0,         0,
+          0,  own_cells, index.depth_tolerance,
+          du, dv,        du * du + dv * dv,
+          0,  0,         0,
+          0,  0};
+  auto bound = [&](double from, double to) {
+    const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
+                       a.w + from * (b.w - a.w)};
+    const SpacePoint r{a.u + to * (b.u - a.u), a.v + to * (b.v - a.v),
+                       a.w + to * (b.w - a.w)};
+    q.umin = std::min(p.u, r.u), q.umax = std::max(p.u, r.u);
+    q.vmin = std::min(p.v, r.v), q.vmax = std::max(p.v, r.v);
+    q.wmin = std::min(p.w, r.w);
+    q.fumin = float_below(q.umin), q.fumax = float_above(q.umax);
+    q.fvmin = float_below(q.vmin), q.fvmax = float_above(q.vmax);
+    q.fwmin = float_below(q.wmin);
+  };
+  bound(0, 1);
+  const LooseGrid* grid = &index.all;
+  if (place.kind != SegmentPlace::free && index.one_sheet) {
+    if (index.straight_down) return;
+    const bool along_x = place.kind == SegmentPlace::along_x;
+    const int side = along_x ? index.ray_side_x : index.ray_side_y;
+    if (side != 0) {
+      // The ray leaves the rectangle at once where the surface ends.
+      const int first = own_cells[side > 0 ? 1 : 0];
+      if (first == no_cell) return;
+      // The triangle of that cell that holds the line.
+      const unsigned holding = along_x == (side > 0) ? 1u : 2u;
+      const auto k = static_cast<std::size_t>(first);
+      if (index.with_area[k] & holding) {
+        // Over the sheet, only folded triangles in front can hide the line;
+        // under it, only level ones. Those of its own cells do not count:
+        // should one lie in front, every cell is looked at.
+        const bool over = (index.level[k] & holding) != 0;
+        if (!own_in_front(index, own_cells, !over, q)) {
+          grid = over ? &index.folds : &index.levels;
+        }
+      }
+    }
+  }
+  // A long segment is looked up part by part, each over the few buckets
+  // near it; the cells found still hide stretches of the whole segment.
+  const double most = std::max((q.umax - q.umin) * grid->scale_u,
+                               (q.vmax - q.vmin) * grid->scale_v);
+  const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
+  for (int k = 0; k < parts; ++k) {
+    if (parts > 1) {
+      bound(static_cast<double>(k) / parts, static_cast<double>(k + 1) / parts);
+    }
+    if (!scan_grid(index, *grid, q, hidden)) return;
+  }
+}
+
+bool point_hidden(const HiddenLineIndex& index, const SpacePoint& point) {
+  HiddenSpans hidden;
+  find_hidden_spans(index, point, point, {}, hidden);
+  return hidden.count > 0;
+}

@@ -1,0 +1,144 @@
+// Which stretches of a segment the surface hides: the surface's cells as
+// triangles in view space, a bucket grid over their projections, and the
+// parameter intervals of a segment that lie behind them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "geometry.h"
+#include "view.h"
+
+// A point in view space: (u, v) on the canvas plane, w toward the viewer.
+struct SpacePoint {
+  double u = 0, v = 0, w = 0;
+};
+
+// Cells of a full grid.
+inline constexpr int surface_cell_capacity = (grid_side - 1) * (grid_side - 1);
+
+// Cell (i, j) of the x-line grid, with corners [i][j] to [i + 1][j + 1];
+// no_cell where a segment has no neighbour on that side.
+inline constexpr int no_cell = -1;
+constexpr int surface_cell(int i, int j) { return i * (grid_side - 1) + j; }
+
+// A cell as a query looks at it first: the bounds of its projection and its
+// front-most depth, rounded outward, and which of its two triangles, [i][j]
+// [i][j + 1] [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j]
+// (bit 1), have an area.
+struct HidingCell {
+  float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
+  int cell = no_cell;
+  unsigned triangles = 0;
+  bool folded = false;  // a triangle seen from the other side than level
+                        // ground is, or without area
+  bool level = false;   // a triangle seen from the side level ground is
+};
+
+// Cells laid out a field at a time, so that a query can sweep their bounds
+// without a branch per cell.
+struct CellColumns {
+  std::array<float, surface_cell_capacity> umin{}, umax{}, vmin{}, vmax{},
+      wmax{};
+  std::array<int, surface_cell_capacity> cell{};
+  std::array<unsigned char, surface_cell_capacity> triangles{};
+  void put(std::size_t k, const HidingCell& c);
+};
+
+// The bucket grid has at most this many buckets a side.
+inline constexpr int bucket_side_capacity = 128;
+
+// A loose grid of buckets over cells' projections: each cell sits in the
+// one bucket that holds the centre of its bounds, and no cell of a bucket
+// reaches further than reach_u, reach_v from that centre; the few that would
+// are kept apart and tested against every segment.
+struct LooseGrid {
+  // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
+  // are entries[bucket_start[b]] up to entries[bucket_start[b + 1]], with
+  // b = y * side_u + x.
+  double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
+  double reach_u = 0, reach_v = 0;
+  int side_u = 0, side_v = 0;
+  std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
+      bucket_start{};
+  CellColumns entries{};
+  CellColumns everywhere{};
+  int everywhere_count = 0;
+};
+
+// The surface of one pass as hiding cells, with an index over their
+// projections. Fixed storage, about 2 MB: it lives in the engine state.
+struct HiddenLineIndex {
+  // The surface's points in view space.
+  std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
+  std::array<HidingCell, surface_cell_capacity> cells{};
+  int cell_count = 0;
+  std::array<int, surface_cell_capacity> bucket_of_cell{};  // while building
+  // By cell number, which of its triangles are seen from the side that
+  // level ground is seen from (bits as in HidingCell::triangles).
+  std::array<unsigned char, surface_cell_capacity> level{};
+  std::array<unsigned char, surface_cell_capacity> with_area{};
+
+  // All cells, the folded ones alone and the level ones alone.
+  LooseGrid all{}, folds{}, levels{};
+
+  // The surface is one whole sheet over a rectangle of the x-y plane, seen
+  // from above or below. Then the ray from a point of it toward the viewer,
+  // if it starts out over the sheet (on the seen side), meets the sheet again
+  // first where the sheet climbs more steeply than the ray: in a folded
+  // triangle in front of the point. If it starts out under the sheet, it
+  // meets the sheet again first in a level triangle.
+  bool one_sheet = false;
+  // Seen straight along z: no point of the sheet lies over another.
+  bool straight_down = false;
+  // Which neighbour of a mesh line along x (along y) the ray from a point
+  // of it toward the viewer passes over first: +1 the one after it, -1 the
+  // one before, 0 neither (the ray runs along the line).
+  int ray_side_x = 0, ray_side_y = 0;
+
+  // How far behind a plane a point must lie to count as hidden.
+  double depth_tolerance = 0;
+};
+
+// Builds the index from the first resolution rows and columns of the x-line
+// grid: (u, v) from its projection, w from the samples under the rotation.
+// Cells with a corner that is not finite, and triangles without area, hide
+// nothing. Each cell is taken as two triangles.
+void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
+                             const ProjectedGrid& x_projected,
+                             const ViewRotation& rotation, int resolution);
+
+// Sorted, disjoint parameter intervals [from, to] within [0, 1].
+struct Span {
+  double from, to;
+};
+inline constexpr std::size_t span_capacity = 128;
+// Made often on the stack: only the first count spans are ever written or
+// read, so the rest is left as it comes.
+struct HiddenSpans {
+  std::array<Span, span_capacity> spans;
+  std::size_t count = 0;
+  // Adds [from, to], merging what overlaps; when the room is used up, the
+  // interval joins its nearest neighbour.
+  void add(double from, double to);
+};
+
+// Where a segment lies: a mesh line of the surface, along x (a row of the
+// x-line grid) or along y (a row of the y-line grid), with the cells before
+// and after it (lower and higher row of the x-line grid along x, lower and
+// higher column along y; no_cell where the surface ends), or anywhere else.
+struct SegmentPlace {
+  enum Kind { free, along_x, along_y } kind = free;
+  std::array<int, 2> cells{no_cell, no_cell};
+};
+
+// The stretches of the segment from a to b (at parameters 0 and 1) that lie
+// behind some triangle, other than the triangles of the cells that a mesh
+// line bounds.
+void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
+                       const SpacePoint& b, const SegmentPlace& place,
+                       HiddenSpans& hidden);
+
+// Whether a point lies behind some triangle.
+bool point_hidden(const HiddenLineIndex& index, const SpacePoint& point);
