@@ -1,6 +1,4 @@
-// Everything the engine reads from the shell: whole lines, the values they
-// carry, and the command groups, which become changes of the engine state
-// and the flags of the pass they begin.
+// Reading what the interface prints: whole lines, and the values they carry.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +6,6 @@
 #include <span>
 
 #include "file_stream.h"
-
-struct EngineState;
-struct PassFlags;
 
 // Reads the shell's lines one at a time, each whole whatever its length. The
 // storage grows to the longest line read and is kept for the whole run.
@@ -60,8 +55,3 @@ struct Geometry {
   bool has_width = false, has_height = false;
 };
 Geometry read_geometry(const char* text);
-
-// Reads the next command line and the further lines of its group, applies
-// them to state and sets flags for the pass. False at end of input, before
-// the command line or inside its group: then no pass runs.
-bool read_command(LineReader& lines, EngineState& state, PassFlags& flags);

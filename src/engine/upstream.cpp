@@ -1,0 +1,176 @@
+#include "upstream.h"
+
+#include "engine_state.h"
+#include "protocol_table.h"
+
+namespace {
+
+using protocol::Field;
+using protocol::GroupLine;
+using protocol::ValueKind;
+
+// Halved as integers first: a 301-pixel window centres on 150. A half whose
+// size the line lacks stays as the last line (or the start) left it.
+void set_center(EngineState& state, const Geometry& geometry) {
+  if (geometry.has_width) {
+    state.center_x = static_cast<double>(geometry.width / 2);
+  }
+  if (geometry.has_height) {
+    state.center_y = static_cast<double>(geometry.height / 2);
+  }
+}
+
+// The state's number field that a line carries.
+double* number_field(EngineState& state, Field field) {
+  switch (field) {
+    case Field::xrot:
+      return &state.xrot;
+    case Field::yrot:
+      return &state.yrot;
+    case Field::zrot:
+      return &state.zrot;
+    case Field::zoom:
+      return &state.zoom;
+    case Field::exag:
+      return &state.exag;
+    case Field::minx:
+      return &state.minx;
+    case Field::maxx:
+      return &state.maxx;
+    case Field::miny:
+      return &state.miny;
+    case Field::maxy:
+      return &state.maxy;
+    default:
+      return nullptr;
+  }
+}
+
+// The state's text field that a line carries.
+std::span<char> text_field(EngineState& state, Field field) {
+  switch (field) {
+    case Field::function_text:
+      return state.function_text;
+    case Field::color:
+      return state.color;
+    case Field::point_color:
+      return state.point_color;
+    case Field::line_color:
+      return state.line_color;
+    case Field::data_file:
+      return state.data_file;
+    default:
+      return {};
+  }
+}
+
+void store_integer(EngineState& state, Field field, int value) {
+  if (field == Field::res) state.res = value;
+  if (field == Field::hidden_lines) state.hidden_lines = value != 0 ? 1 : 0;
+}
+
+// Reads the value of one line of a group into the field that it carries; a
+// value that cannot be read leaves its field as it was.
+void store(const GroupLine& line, const char* text, EngineState& state,
+           PassFlags& flags) {
+  switch (line.kind) {
+    case ValueKind::none:
+      break;
+    case ValueKind::number:
+      read_number(text, *number_field(state, line.field));
+      break;
+    case ValueKind::integer: {
+      int value = 0;
+      if (read_integer(text, value)) store_integer(state, line.field, value);
+      break;
+    }
+    case ValueKind::word:
+      read_word(text, text_field(state, line.field));
+      break;
+    case ValueKind::text:
+      read_text(text, text_field(state, line.field));
+      break;
+    case ValueKind::name:
+      // A name too long to hold is not stored; its pass shows the opening
+      // error instead of reading a file.
+      if (read_name(text, text_field(state, line.field)) ==
+          NameRead::too_long) {
+        flags.name_refused = true;
+        opening_message(text, state.message);
+      }
+      break;
+    case ValueKind::geometry:
+      set_center(state, read_geometry(text));
+      break;
+  }
+}
+
+// What a command changes besides the values that its lines carry.
+void apply_switches(char letter, EngineState& state, PassFlags& flags) {
+  switch (letter) {
+    case 't':
+      state.xrot = state.yrot = state.zrot = 0.0;
+      break;
+    case 'f':
+      state.show_surface = 1;
+      flags.new_function = true;
+      break;
+    case 'g':
+      state.show_surface = 0;
+      break;
+    case 'F':
+      // Stays on even when the file then fails to load.
+      state.show_points = 1;
+      break;
+    case 'G':
+      state.show_points = 0;
+      break;
+    case 'a':
+      state.show_axes = 1;
+      break;
+    case 'b':
+      state.show_axes = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void set_work(protocol::PassWork work, PassFlags& flags) {
+  switch (work) {
+    case protocol::PassWork::redraw:
+      break;
+    case protocol::PassWork::reproject:
+      flags.reproject = true;
+      break;
+    case protocol::PassWork::resample:
+      flags.resample = true;
+      break;
+    case protocol::PassWork::load_points:
+      flags.load_points = true;
+      break;
+    case protocol::PassWork::quit:
+      flags.quit = true;
+      break;
+  }
+}
+
+}  // namespace
+
+bool read_command(LineReader& lines, EngineState& state, PassFlags& flags) {
+  if (!lines.next()) return false;
+  // A letter that is no command redraws what was last projected.
+  const protocol::Command* command = protocol::find_command(lines.text()[0]);
+  if (command == nullptr) return true;
+  apply_switches(command->letter, state, flags);
+  set_work(command->work, flags);
+  bool first = true;
+  for (const GroupLine& line : command->lines) {
+    if (!first && !lines.next()) return false;
+    // The value follows the letter or marker that begins its line.
+    store(line, line.prefix != '\0' ? lines.after_letter() : lines.text(),
+          state, flags);
+    first = false;
+  }
+  return true;
+}
