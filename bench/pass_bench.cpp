@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "calc.h"
@@ -17,6 +18,7 @@
 #include "formula.h"
 #include "function.h"
 #include "graph.h"
+#include "protocol_table.h"
 #include "redraw.h"
 #include "trans.h"
 
@@ -181,11 +183,11 @@ BENCHMARK(BM_redraw_resample_pipe)
 // The same pass driven through the real command loop by an "R" line.
 void BM_command_loop_resample(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
-  char line[] = "R100\n";
+  std::string line = protocol::group_text('R', {"100"});
   FileStream sink = open_sink(bench);
   if (!sink) return;
   for (auto _ : bench) {
-    FileStream in(fmemopen(line, sizeof line - 1, "r"));
+    FileStream in(fmemopen(line.data(), line.size(), "r"));
     if (!in) {
       bench.SkipWithError("fmemopen failed");
       break;

@@ -9,10 +9,31 @@
 #include <sstream>
 #include <string>
 
-#include "loop_fixture.h"
-#include "process_fixture.h"
+#include "protocol_table.h"
+#include "support/loop_run.h"
+#include "support/temp_folder.h"
 
 namespace {
+
+// The lines of a function group over [-1, 1] x [-1, 1], unturned.
+std::vector<std::string> function_lines(
+    const std::string& text, const std::string& colour = "blue",
+    const std::string& geometry = "300x300+0+0") {
+  return protocol::group('f', {text, "-1", "1", "-1", "1", colour, "10", "1",
+                               "30", "0", "0", "0", geometry});
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string function_group(const std::string& text,
+                           const std::string& colour = "blue",
+                           const std::string& geometry = "300x300+0+0") {
+  return joined(function_lines(text, colour, geometry));
+}
 
 std::size_t count_items(const std::vector<std::string>& pass,
                         const std::string& kind) {
@@ -76,21 +97,19 @@ TEST(BadInput, ResolutionsOutsideTheGrid) {
 
 TEST(BadInput, NonFiniteValuesLeaveOutOnlyWhatCannotBeDrawn) {
   struct Row {
-    const char* lines;
+    std::string lines;
     std::size_t min_items, max_items;
   };
   const Row rows[] = {
       // The whole domain undefined: no mesh; the axes lose what touches it.
-      {"Dnan\nnan\nnan\nnan\n", 0, 15},
-      {"Dinf\n-inf\n0\n1\n", 0, 15},
+      {protocol::group_text('D', {"nan", "nan", "nan", "nan"}), 0, 15},
+      {protocol::group_text('D', {"inf", "-inf", "0", "1"}), 0, 15},
       // A domain of zero width still draws every segment (all of length 0).
-      {"D1\n1\n-3\n3\n", 195, 195},
+      {protocol::group_text('D', {"1", "1", "-3", "3"}), 195, 195},
       {"Z1e308\n", 0, 195},
       {"E1e308\n", 0, 195},
-      {"fxl\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n", 195,
-       195},
-      {"f1nq\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n300x300+0+0\n", 15,
-       15},
+      {function_group("xl"), 195, 195},
+      {function_group("1nq"), 15, 15},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.lines);
@@ -110,9 +129,7 @@ TEST(BadInput, FunctionOfOperatorsOnly) {
       "+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq+-*/^scelnaq"
       "+-*/^scelnaq+-*/^scelnaq+-*/^";
   ASSERT_EQ(ops.size(), 77u);
-  loop.run(startup_update + "f" + ops +
-           "\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30"
-           "\n0\n0\n0\n300x300+0+0\n");
+  loop.run(startup_update + function_group(ops));
   EXPECT_STREQ(loop.state->function_text.data(), ops.c_str());
   EXPECT_TRUE(std::isnan(loop.state->x_lines[3][4].z));
   // The error window, no mesh, the axes.
@@ -124,9 +141,7 @@ TEST(BadInput, FunctionOfOperatorsOnly) {
 
 TEST(BadInput, ColourWithEveryTclSpecialIsOneLiteralWord) {
   LoopRun loop;
-  loop.run(startup_update +
-           "fxy+s\nl-1\nm1\nn-1\no1\nc\\\"$[]{};#x\n10\n1\n30\n0\n0\n0\n"
-           "300x300+0+0\n");
+  loop.run(startup_update + function_group("xy+s", "\\\"$[]{};#x"));
   const auto pass = loop.passes().back();
   EXPECT_TRUE(pass[1].ends_with(" -fill \\\\\\\"\\$\\[\\]\\{\\}\\;#x"))
       << pass[1];
@@ -134,7 +149,7 @@ TEST(BadInput, ColourWithEveryTclSpecialIsOneLiteralWord) {
 
 TEST(BadInput, GarbageGeometryBeforeAnyKeepsTheStartCentre) {
   LoopRun loop;
-  loop.run("fxy+s\nl-1\nm1\nn-1\no1\ncblue\n10\n1\n30\n0\n0\n0\n#$%garbage\n");
+  loop.run(function_group("xy+s", "blue", "#$%garbage"));
   EXPECT_EQ(loop.state->center_x, 150.0);
   EXPECT_EQ(loop.state->center_y, 150.0);
 }
@@ -150,12 +165,13 @@ TEST(BadInput, NulBytesAndOverlongLines) {
   input += std::string("\0\0\0\n", 4);
   // A marked line of a group is read from its second byte, whatever the
   // first one is.
-  input += "fxy+s\n" +
-           std::string(
-               "\0"
-               "0.5\n",
-               5) +
-           "m1\nn-1\no1\ncblue\n10\n1\n30\nnone\nnone\nnone\n300x300+0+0\n";
+  std::vector<std::string> group = function_lines("xy+s");
+  group[1] = std::string(
+      "\0"
+      "0.5",
+      4);
+  group[9] = group[10] = group[11] = "none";
+  input += joined(group);
   loop.run(input);
   EXPECT_EQ(loop.status, 0);
   EXPECT_EQ(loop.state->xrot, 0.392);
@@ -167,12 +183,12 @@ TEST(BadInput, NulBytesAndOverlongLines) {
 
 class PointFiles : public ::testing::Test {
  protected:
-  ScratchDir dir;
+  support::TempDir dir{"bad-input"};
   LoopRun loop;
 
   // Loads path and returns the error line of the pass, or "" when none.
   std::string load(const std::string& path) {
-    loop.run("F" + path + "\nred\ngrey\n30\n");
+    loop.run(protocol::group_text('F', {path, "red", "grey", "30"}));
     const auto pass = loop.passes().back();
     return pass.size() > 1 && pass[1].starts_with("Error ") ? pass[1] : "";
   }
@@ -208,7 +224,8 @@ TEST_F(PointFiles, RefusedFilesSayWhy) {
     EXPECT_EQ(error,
               "Error \"Error reading \\\"" + path + "\\\"" + row.message_tail);
   }
-  EXPECT_EQ(load(dir.path), "Error \"Error opening \\\"" + dir.path + "\\\"\"");
+  const std::string folder = dir.path().string();
+  EXPECT_EQ(load(folder), "Error \"Error opening \\\"" + folder + "\\\"\"");
   EXPECT_EQ(loop.state->point_count, 0);
 }
 

@@ -13,21 +13,28 @@
 
 #include "engine_state.h"
 #include "gui_script.h"
-#include "process_fixture.h"
 #include "redraw.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/waiting.h"
 
 namespace {
 
 const std::string standin = std::string(TESTS_DIR) + "/standin_shell.sh";
 
+using namespace std::chrono_literals;
+using support::read_file;
+using support::run_engine;
+using support::TempDir;
+
 // Waits for the stand-in to record everything it received.
-bool wait_for_standin(const ScratchDir& dir) {
-  for (int i = 0; i < 1000; ++i) {
-    struct stat info;
-    if (stat(dir.file("done").c_str(), &info) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+bool wait_for_standin(const TempDir& dir) {
+  return support::wait_until(
+      [&] {
+        struct stat info;
+        return stat(dir.file("done").c_str(), &info) == 0;
+      },
+      10s, 10ms);
 }
 
 std::size_t count(const std::string& text, const std::string& piece) {
@@ -40,11 +47,11 @@ std::size_t count(const std::string& text, const std::string& piece) {
 }
 
 TEST(Child, ScriptArrivesFirstThenOneClearPerPass) {
-  ScratchDir dir;
-  const EngineResult result =
-      run_engine({"WISH=" + standin, "STANDIN_DIR=" + dir.path,
+  TempDir dir("child");
+  const support::Ending result =
+      run_engine({"WISH=" + standin, "STANDIN_DIR=" + dir.path().string(),
                   "STANDIN_SEND=x1\\nb\\nq\\nx2\\n"});
-  ASSERT_TRUE(result.exited);
+  ASSERT_TRUE(result.exited());
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
 
@@ -58,15 +65,15 @@ TEST(Child, ScriptArrivesFirstThenOneClearPerPass) {
 }
 
 TEST(Child, ShellGetsOnlyItsOwnNameAndIsFoundAlongPath) {
-  ScratchDir dir;
+  TempDir dir("child");
   const std::string bin = dir.file("bin");
   mkdir(bin.c_str(), 0700);
   ASSERT_EQ(symlink(standin.c_str(), (bin + "/standin-shell").c_str()), 0);
   const std::string path = bin + ":" + std::getenv("PATH");
-  const EngineResult result =
+  const support::Ending result =
       run_engine({"WISH=standin-shell", "PATH=" + path,
-                  "STANDIN_DIR=" + dir.path, "STANDIN_SEND=q\\n"});
-  ASSERT_TRUE(result.exited);
+                  "STANDIN_DIR=" + dir.path().string(), "STANDIN_SEND=q\\n"});
+  ASSERT_TRUE(result.exited());
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
   // The script sees where it was found and no arguments.
@@ -74,11 +81,11 @@ TEST(Child, ShellGetsOnlyItsOwnNameAndIsFoundAlongPath) {
 }
 
 TEST(Child, ShellWithASlashIsRunAsThatPath) {
-  ScratchDir dir;
-  const EngineResult result =
+  TempDir dir("child");
+  const support::Ending result =
       run_engine({"WISH=" + standin, "PATH=/nonexistent",
-                  "STANDIN_DIR=" + dir.path, "STANDIN_SEND=q\\n"});
-  ASSERT_TRUE(result.exited);
+                  "STANDIN_DIR=" + dir.path().string(), "STANDIN_SEND=q\\n"});
+  ASSERT_TRUE(result.exited());
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
   EXPECT_EQ(read_file(dir.file("args")), standin + "\n0\n");
@@ -88,12 +95,11 @@ TEST(Child, MissingShellIsReportedAndTheEngineEnds) {
   const char* names[] = {"vistrel-no-such-shell", "/nonexistent/wish", ""};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const EngineResult result = run_engine({std::string("WISH=") + name});
-    ASSERT_TRUE(result.exited)
-        << "the engine hung or was killed by signal " << result.signal;
+    const support::Ending result = run_engine({std::string("WISH=") + name});
+    ASSERT_TRUE(result.exited())
+        << "the engine hung or was killed by signal " << result.signal();
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.standard_error,
-              std::string(name) + ": No such file or directory\n");
+    EXPECT_EQ(result.err, std::string(name) + ": No such file or directory\n");
   }
 }
 

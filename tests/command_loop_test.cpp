@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "loop_fixture.h"
+#include "protocol_table.h"
+#include "support/loop_run.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(CommandLoop, SwitchCommandsTurnDrawingOnAndOff) {
 
 TEST(CommandLoop, GroupLinesAreValuesEvenWhenTheyLookLikeCommands) {
   LoopRun loop;
-  loop.run("D1\nq\n2\nx3\nx0.5\n");
+  loop.run(protocol::group_text('D', {"1", "q", "2", "x3"}) + "x0.5\n");
   ASSERT_EQ(loop.passes().size(), 2u);
   const EngineState& s = *loop.state;
   EXPECT_EQ(s.minx, 1.0);
@@ -95,7 +96,7 @@ TEST(CommandLoop, GroupLinesAreValuesEvenWhenTheyLookLikeCommands) {
 
 TEST(CommandLoop, ColourLineOfBlanksKeepsTheColour) {
   LoopRun loop;
-  loop.run("Fpoints.data\n   \ngreen\n25\n");
+  loop.run(protocol::group_text('F', {"points.data", "   ", "green", "25"}));
   EXPECT_STREQ(loop.state->point_color.data(), "red");
   EXPECT_STREQ(loop.state->line_color.data(), "green");
   EXPECT_STREQ(loop.state->data_file.data(), "points.data");
@@ -105,9 +106,9 @@ TEST(CommandLoop, ColourLineOfBlanksKeepsTheColour) {
 
 TEST(CommandLoop, ColourIsCutAtTheFirstBlankFunctionIsNot) {
   LoopRun loop;
-  loop.run(
-      "f x + y \nl0\nm1\nn0\no1\ncdark blue\n5\n1\n30\n0\n0\n0\n"
-      "301x201+0+0\n");
+  loop.run(protocol::group_text(
+      'f', {" x + y ", "0", "1", "0", "1", "dark blue", "5", "1", "30", "0",
+            "0", "0", "301x201+0+0"}));
   EXPECT_STREQ(loop.state->function_text.data(), "x + y");
   EXPECT_STREQ(loop.state->color.data(), "dark");
   EXPECT_EQ(loop.state->center_x, 150.0);
@@ -116,8 +117,11 @@ TEST(CommandLoop, ColourIsCutAtTheFirstBlankFunctionIsNot) {
 
 TEST(CommandLoop, GeometryLackingAHalfKeepsThatHalf) {
   LoopRun loop;
-  const std::string group = "fx\nl0\nm1\nn0\no1\ncblue\n5\n1\n30\n0\n0\n0\n";
-  loop.run(group + "640x480-10-20\n" + group + "garbage\n" + group + "100x\n");
+  const auto group = [](const std::string& geometry) {
+    return protocol::group_text('f', {"x", "0", "1", "0", "1", "blue", "5", "1",
+                                      "30", "0", "0", "0", geometry});
+  };
+  loop.run(group("640x480-10-20") + group("garbage") + group("100x"));
   EXPECT_EQ(loop.passes().size(), 3u);
   EXPECT_EQ(loop.state->center_x, 50.0);
   EXPECT_EQ(loop.state->center_y, 240.0);
@@ -142,7 +146,7 @@ TEST(CommandLoop, CapitalQIsNotQuit) {
 
 TEST(CommandLoop, EndOfInputInsideAGroupRunsNoFurtherPass) {
   LoopRun loop;
-  loop.run("x1\nfxy\nl0\nm1\n");
+  loop.run("x1\n" + group_start('f', {"xy", "0", "1"}, 3));
   EXPECT_EQ(loop.status, 0);
   EXPECT_EQ(loop.passes().size(), 1u);
   EXPECT_EQ(loop.lines().size(), loop.passes()[0].size());

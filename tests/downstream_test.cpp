@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "stream_capture.h"
+#include "support/stream_capture.h"
 
 namespace {
 

@@ -10,15 +10,18 @@
 #include <memory>
 #include <string>
 
-#include "e2e_support.h"
+#include "support/desktop.h"
+#include "support/pictures.h"
+#include "support/process.h"
+#include "support/waiting.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using e2e::Desktop;
-using e2e::Image;
-using e2e::Ink;
-using e2e::Rect;
+using support::Image;
+using support::Ink;
+using support::Rect;
 
 // Where the tests put the windows that all open at +0+0 (there is no window
 // manager): the main window stays at the top left.
@@ -264,7 +267,7 @@ TEST_F(E2eTest, RefreshAfterResizeCentresThePictureInTheNewCanvas) {
   open_panel();
 
   desktop_->resize_window(main_window_, 600, 500);
-  ASSERT_TRUE(e2e::wait_until(
+  ASSERT_TRUE(support::wait_until(
       [&] {
         canvas = desktop_->widget(".canvas");
         return canvas && canvas->width == 600 && canvas->height == 500;
@@ -295,9 +298,10 @@ TEST_F(E2eTest, QuitEndsTheEngineAndTheShell) {
   ASSERT_TRUE(status) << "the engine did not end after Quit";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << "wait status " << *status;
-  EXPECT_TRUE(e2e::wait_until([&] { return e2e::process_ended(shell); }, 10s))
+  EXPECT_TRUE(
+      support::wait_until([&] { return support::process_ended(shell); }, 10s))
       << "the shell is still running";
-  EXPECT_TRUE(e2e::group_members(engine).empty())
+  EXPECT_TRUE(support::group_members(engine).empty())
       << "a process of the program is left behind";
   EXPECT_TRUE(desktop_->windows_named("^Vistrel-3D$").empty());
 }

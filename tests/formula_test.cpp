@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "loop_fixture.h"
+#include "protocol_table.h"
+#include "support/loop_run.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ TEST(Formula, LongestMessageIsWhole) {
 // The "f" group of a text over the domain -2..2 at resolution 5, where the
 // samples fall on whole numbers, zero included.
 std::string function_group(const std::string& text) {
-  return "f" + text +
-         "\nl-2\nm2\nn-2\no2\ncblue\n5\n1\n30\n0.3\n0.2\n0.1\n300x300+0+0\n";
+  return protocol::group_text(
+      'f', {text, "-2", "2", "-2", "2", "blue", "5", "1", "30", "0.3", "0.2",
+            "0.1", "300x300+0+0"});
 }
 
 std::vector<std::string> function_pass(const std::string& text) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 constexpr char guard_byte = '#';
@@ -88,20 +90,14 @@ int open_descriptors() {
 
 class GetPointsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/get_points_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string write(const std::string& name, const std::string& contents) {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << contents;
     return path;
   }
 
-  std::string dir_;
+  const support::TempDir folder_{"get-points"};
+  const std::string dir_ = folder_.path().string();
 };
 
 TEST_F(GetPointsTest, ReadsEveryLineAsAPoint) {

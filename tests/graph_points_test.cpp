@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_capture.h"
+#include "support/stream_capture.h"
 
 namespace {
 

@@ -13,13 +13,16 @@
 #include <thread>
 #include <vector>
 
-#include "gui_harness.h"
+#include "support/gui_session.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/waiting.h"
 #include "widgets.h"
 
 namespace {
 
 using gui::GuiSession;
-using gui::TempDir;
+using support::TempDir;
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -223,7 +226,7 @@ TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
        {"b", "F" + cube_file, "red", "grey", "30", "g"},
        "line/grey 15 rectangle/red 16"},
   };
-  GuiSession session(GetParam(), {{"CUBE", cube_file}});
+  GuiSession session(GetParam(), {"CUBE=" + cube_file});
   open_controls(session);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
@@ -271,7 +274,7 @@ TEST_P(GuiTest, DeepPathsWithBlanksAndLongFunctionsWork) {
   std::filesystem::copy_file(cube_file, build / "data" / "cube.data");
   ASSERT_GT(build.string().size(), 100u);
 
-  GuiSession session(GetParam(), {{"CUBE", std::nullopt}}, engine.string());
+  GuiSession session(GetParam(), {"CUBE"}, engine.string());
   open_controls(session);
   session.eval(".controls.mbar.functions.menu invoke Cube");
   ASSERT_TRUE(session.settle());
@@ -522,11 +525,8 @@ TEST_P(GuiTest, QuitEndsTheShellAndTheEngine) {
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(session.upstream().back(), "q");
-  for (int poll = 0; poll < 200 && !gui::process_ended(session.shell_pid());
-       ++poll) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_TRUE(gui::process_ended(session.shell_pid()));
+  EXPECT_TRUE(support::wait_until(
+      [&] { return support::process_ended(session.shell_pid()); }, 10s));
 }
 
 TEST(GuiHarnessTest, CountsOnePassPerCommandGroup) {

@@ -18,15 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
-#include "gui_harness.h"
+#include "support/environment.h"
+#include "support/gui_session.h"
+#include "support/pictures.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/waiting.h"
 
 namespace {
 
 using gui::GuiSession;
 using Lines = std::vector<std::string>;
-using e2e::Image;
-using e2e::Rect;
+using support::Ending;
+using support::Image;
+using support::Rect;
 using namespace std::chrono_literals;
 
 // A pass at resolution 100 takes the stock wish seconds on a busy machine.
@@ -36,7 +41,7 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
  protected:
   void SetUp() override {
     session_ = std::make_unique<GuiSession>(GetParam());
-    env_ = x_display::environment_with({"DISPLAY=" + session_->display()});
+    env_ = support::environment_with({"DISPLAY=" + session_->display()});
     ASSERT_TRUE(session_->settle());
   }
 
@@ -46,8 +51,8 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
   void act(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const e2e::CommandResult result = e2e::run_command(argv, env_, 60s);
-    ASSERT_TRUE(result.finished && result.status == 0) << result.err;
+    const Ending result = support::run(argv, env_, 60s);
+    ASSERT_TRUE(result.status == 0) << result.err;
   }
 
   // Where a widget is on the screen.
@@ -107,7 +112,7 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
 
   // Waits for the first line after first_line, then for its passes.
   void settle_sent(std::size_t first_line) {
-    EXPECT_TRUE(e2e::wait_until(
+    EXPECT_TRUE(support::wait_until(
         [&] { return session().upstream().size() > first_line; }, 10s))
         << "nothing was sent";
     settle();
@@ -223,8 +228,8 @@ TEST_P(LiveViewTest, WhileARedrawIsAwaitedTheHandSendsNoMoreLines) {
   EXPECT_GE(sent_since(first_line).size(), 1u);
   EXPECT_LE(sent_since(first_line).size(), 2u);
   // A line that is never answered does not hold the queue for ever.
-  EXPECT_TRUE(
-      e2e::wait_until([&] { return sent_since(first_line).size() >= 2; }, 20s));
+  EXPECT_TRUE(support::wait_until(
+      [&] { return sent_since(first_line).size() >= 2; }, 20s));
 
   act({"mouseup", "1"});
   ASSERT_EQ(kill(engine, SIGCONT), 0);
@@ -429,16 +434,14 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   point_at(main);
   act({"key", "ctrl+s"});
   ASSERT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "1"), "1");
-  const auto saved = std::filesystem::temp_directory_path() /
-                     ("vistrel-key-save-" + gui::shell_name(GetParam()) +
-                      std::to_string(getpid()) + ".svg");
+  const support::TempDir folder("key-save");
+  const auto saved = folder.path() / "picture.svg";
   point_at(".__tk_filedialog");
   act({"type", saved.string()});
   act({"key", "Return"});
   EXPECT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "0"), "0");
   EXPECT_TRUE(
-      e2e::wait_until([&] { return std::filesystem::exists(saved); }, 10s));
-  std::filesystem::remove(saved);
+      support::wait_until([&] { return std::filesystem::exists(saved); }, 10s));
 
   // Control+Q quits as File, Quit does.
   point_at(main);
@@ -483,15 +486,15 @@ TEST_P(LiveViewTest, HiddenLinesKeyAndCheckButtonSendTheSwitch) {
 }
 
 TEST_P(LiveViewTest, ResizeSendsTheFullUpdateOnceTheSizeSettles) {
-  const e2e::CommandResult found =
-      e2e::run_command({"xdotool", "search", "--name", "^Vistrel-3D$"}, env_);
+  const Ending found =
+      support::run({"xdotool", "search", "--name", "^Vistrel-3D$"}, env_);
   const std::string window = found.out.substr(0, found.out.find('\n'));
   ASSERT_FALSE(window.empty()) << "no main window";
   const std::size_t first_line = session().upstream().size();
   // Two sizes in a row, as a hand dragging the border gives them.
   act({"windowsize", window, "450", "350", "windowsize", window, "500", "400"});
   EXPECT_EQ(session().wait_for("winfo width .canvas", "500"), "500");
-  ASSERT_TRUE(e2e::wait_until(
+  ASSERT_TRUE(support::wait_until(
       [&] {
         const Lines sent = sent_since(first_line);
         return !sent.empty() && sent.back() == "500x400+0+0";
@@ -543,16 +546,15 @@ TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
 
 // Reads a whole file.
 TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
-  const x_display::TempDir dir("save");
+  const support::TempDir dir("save");
   // A hidden helper item, as the drag leaves while it waits, is no part of
   // the picture.
   session().eval(
       ".canvas create line 0 0 50 50 -state hidden -tags view_pending");
   const std::size_t first_line = session().upstream().size();
   auto query = [&](const std::vector<std::string>& argv) {
-    const e2e::CommandResult result = e2e::run_command(argv, env_);
-    EXPECT_TRUE(result.finished && result.status == 0)
-        << argv.front() << ": " << result.err;
+    const Ending result = support::run(argv, env_);
+    EXPECT_TRUE(result.status == 0) << argv.front() << ": " << result.err;
     return result.out;
   };
 
@@ -586,11 +588,11 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
     SCOPED_TRACE(name);
     const auto file = dir.path() / name;
     session().eval("save_picture " + file.string());
-    const e2e::CommandResult result =
-        e2e::run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                          "-sDEVICE=bbox", file.string()},
-                         env_);
-    EXPECT_TRUE(result.finished && result.status == 0) << result.err;
+    const Ending result =
+        support::run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                      "-sDEVICE=bbox", file.string()},
+                     env_);
+    EXPECT_TRUE(result.status == 0) << result.err;
     EXPECT_NE(result.err.find("%%BoundingBox"), std::string::npos)
         << result.err;
   }
@@ -598,16 +600,16 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   // PNG: the canvas's pixels, as a screenshot of it shows them.
   const auto png = dir.path() / "picture.png";
   session().eval("save_picture " + png.string());
-  const Image saved = e2e::read_picture(png, env_);
+  const Image saved = support::read_picture(png, env_);
   const Rect canvas = where(".canvas");
   EXPECT_EQ(saved.width, canvas.width);
   EXPECT_EQ(saved.height, canvas.height);
-  EXPECT_TRUE(saved == e2e::screenshot(env_).crop(canvas))
+  EXPECT_TRUE(saved == support::screenshot(env_).crop(canvas))
       << "the PNG differs from the screen";
 
   // Saving again replaces the file whole.
   session().eval("save_picture " + svg.string());
-  EXPECT_EQ(x_display::read_file(svg).substr(0, 5), "<?xml");
+  EXPECT_EQ(support::read_file(svg).substr(0, 5), "<?xml");
 
   std::set<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -621,7 +623,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
 }
 
 TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
-  const x_display::TempDir dir("bad-save");
+  const support::TempDir dir("bad-save");
   std::filesystem::create_directory(dir.path() / "folder.svg");
   struct Row {
     std::filesystem::path path;

@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
 #include "gui_script.h"
+#include "protocol_table.h"
+#include "support/environment.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/waiting.h"
 #include "widgets.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::CommandResult;
-using e2e::run_command;
-using x_display::TempDir;
+using support::Ending;
+using support::TempDir;
 
 const std::string standin = std::string(TESTS_DIR) + "/standin_shell.sh";
 const std::string version_line =
@@ -25,16 +28,15 @@ const std::string version_line =
 // The test's own environment, with the stand-in as the shell: it records
 // that it was started in dir, and sends "q" so that a started engine ends.
 std::vector<std::string> standin_environment(const TempDir& dir) {
-  return x_display::environment_with({"WISH=" + standin,
-                                      "STANDIN_DIR=" + dir.path().string(),
-                                      "STANDIN_SEND=q\\n"});
+  return support::environment_with(
+      {"WISH=" + standin, "STANDIN_DIR=" + dir.path().string(),
+       "STANDIN_SEND=" + protocol::group_text('q', {})});
 }
 
-CommandResult run_with(const std::vector<std::string>& args,
-                       const TempDir& dir) {
+Ending run_with(const std::vector<std::string>& args, const TempDir& dir) {
   std::vector<std::string> argv{VISTREL_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_command(argv, standin_environment(dir));
+  return support::run(argv, standin_environment(dir));
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutStartingTheShell) {
@@ -53,8 +55,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutStartingTheShell) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.args));
     TempDir dir("main");
-    const CommandResult result = run_with(row.args, dir);
-    ASSERT_TRUE(result.finished);
+    const Ending result = run_with(row.args, dir);
+    ASSERT_TRUE(result.exited());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     if (row.help) {
@@ -76,12 +78,12 @@ TEST(CommandLine, OtherArgumentsAreIgnored) {
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     TempDir dir("main");
-    const CommandResult result = run_with(args, dir);
-    ASSERT_TRUE(result.finished);
+    const Ending result = run_with(args, dir);
+    ASSERT_TRUE(result.exited());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     // The shell ran as always: started by its own name alone, fed the script.
-    ASSERT_TRUE(e2e::wait_until(
+    ASSERT_TRUE(support::wait_until(
         [&] { return std::filesystem::exists(dir.path() / "done"); }, 10s));
     std::ifstream args_file(dir.path() / "args");
     std::string shell_name, shell_argc;

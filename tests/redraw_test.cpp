@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "loop_fixture.h"
-#include "process_fixture.h"
+#include "protocol_table.h"
+#include "support/loop_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -88,13 +89,18 @@ constexpr double sentinel = 1e6;
 
 TEST(Redraw, WhichCommandsSampleAgain) {
   struct Row {
-    const char* command;
+    std::string command;
     bool samples;
   };
-  const Row rows[] = {{"x0.5\n", false}, {"t\n", false},
-                      {"Z40\n", true},   {"R10\n", true},
-                      {"E3\n", true},    {"D-3.14\n3.14\n-3.14\n3.14\n", true},
-                      {"a\n", false},    {"q\n", false}};
+  const Row rows[] = {
+      {"x0.5\n", false},
+      {"t\n", false},
+      {"Z40\n", true},
+      {"R10\n", true},
+      {"E3\n", true},
+      {protocol::group_text('D', {"-3.14", "3.14", "-3.14", "3.14"}), true},
+      {"a\n", false},
+      {"q\n", false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     LoopRun loop;
@@ -135,7 +141,7 @@ TEST(Redraw, AxesSwitchedOffKeepTheirOldProjection) {
 
 TEST(Redraw, DomainShiftMovesTheAxes) {
   LoopRun loop;
-  loop.run(startup_update + "D0\n1\n-2\n4\n");
+  loop.run(startup_update + protocol::group_text('D', {"0", "1", "-2", "4"}));
   const AxisPoints& axes = loop.state->axis_points;
   EXPECT_EQ(axes[0].x, 0.0);
   EXPECT_EQ(axes[1].x, 1.0);
@@ -150,7 +156,9 @@ TEST(Redraw, DomainShiftMovesTheAxes) {
 
 TEST(Redraw, MissingPointFileShowsAnErrorBeforeTheRedraw) {
   LoopRun loop;
-  loop.run(startup_update + "F/nonexistent/p\"[1].data\nred\ngrey\n30\n");
+  loop.run(startup_update +
+           protocol::group_text(
+               'F', {"/nonexistent/p\"[1].data", "red", "grey", "30"}));
   const auto passes = loop.passes();
   ASSERT_EQ(passes.size(), 4u);
   const auto& pass = passes[3];
@@ -215,13 +223,13 @@ TEST(Redraw, HiddenLinesLeaveOutOnlyWhatTheSurfaceHides) {
 }
 
 TEST(Redraw, PointFileIsDrawnBetweenSurfaceAndAxes) {
-  ScratchDir dir;
+  support::TempDir dir("redraw");
   const std::string path = dir.file("three.data");
   std::ofstream(path) << "0 0 0\n1 0 0\n1 1 0\n";
   LoopRun loop;
   loop.run(startup_update);
   loop.state->x_lines[0][0].z = sentinel;
-  loop.run("F" + path + "\nred\ngreen\n30\n");
+  loop.run(protocol::group_text('F', {path, "red", "green", "30"}));
   const auto pass = loop.passes().back();
   ASSERT_EQ(pass.size(), 1u + 180u + 5u + 15u);
   EXPECT_NE(loop.state->x_lines[0][0].z, sentinel);  // sampled again

@@ -14,16 +14,19 @@
 #include <thread>
 #include <vector>
 
-#include "process_fixture.h"
-#include "shell_process.h"
-#include "x_display.h"
+#include "protocol_table.h"
+#include "support/display.h"
+#include "support/environment.h"
+#include "support/pictures.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using shell_process::environment_with_display;
-using shell_process::Shell;
+using support::PipedProcess;
 
 const fs::path native_shell =
     fs::path(VISTREL_BINARY).parent_path() / "vistrel3d-wish";
@@ -35,62 +38,36 @@ const fs::path native_shell =
 // on the 300 x 300 canvas; never a pixel missing or of another colour.
 constexpr int max_joint_pixels = 45;  // 0.05 % of the canvas
 
-// Polls done until it holds, for up to 10 s.
-template <typename Done>
-bool wait_until(Done done) {
-  for (int poll = 0; poll < 500; ++poll) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
-}
-
 // What the engine writes for the command lines sent: everything after its
 // GUI script, from the first canvas clear on.
 std::string engine_passes(const std::string& send) {
-  ScratchDir dir;
-  const EngineResult result =
-      run_engine({"WISH=" TESTS_DIR "/standin_shell.sh",
-                  "STANDIN_DIR=" + dir.path, "STANDIN_SEND=" + send});
-  EXPECT_TRUE(result.exited && result.status == 0) << result.standard_error;
+  support::TempDir dir("passes");
+  const support::Ending result = support::run_engine(
+      {"WISH=" TESTS_DIR "/standin_shell.sh",
+       "STANDIN_DIR=" + dir.path().string(), "STANDIN_SEND=" + send});
+  EXPECT_TRUE(result.status == 0) << result.err;
   // The stand-in's copy of its input is whole once it has said so.
-  EXPECT_TRUE(wait_until([&] { return fs::exists(dir.file("done")); }))
+  EXPECT_TRUE(support::wait_until([&] { return fs::exists(dir.file("done")); },
+                                  10s, 20ms))
       << "the stand-in shell did not finish";
-  const std::string received = read_file(dir.file("received"));
+  const std::string received = support::read_file(dir.file("received"));
   const std::size_t first = received.find("\n.canvas delete all\n");
   EXPECT_NE(first, std::string::npos) << "no pass drawn";
   return first == std::string::npos ? "" : received.substr(first + 1);
 }
 
 struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
+  support::Image image;
   std::set<std::string> errors;  // distinct lines on standard error
 };
-
-// Reads a binary PPM as import writes it.
-bool read_ppm(const fs::path& file, Picture& picture) {
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  in >> magic >> picture.width >> picture.height >> max;
-  in.get();
-  if (!in || magic != "P6" || max != 255) return false;
-  picture.rgb.resize(static_cast<std::size_t>(picture.width) *
-                     static_cast<std::size_t>(picture.height) * 3);
-  in.read(reinterpret_cast<char*>(picture.rgb.data()),
-          static_cast<std::streamsize>(picture.rgb.size()));
-  return static_cast<std::size_t>(in.gcount()) == picture.rgb.size();
-}
 
 // Runs the passes through the shell with a canvas as the GUI makes it, and
 // takes a picture of the canvas window once everything is drawn.
 Picture draw(const std::string& program, const std::string& passes,
-             const x_display::XServer& x, const fs::path& folder) {
+             const support::XServer& x, const fs::path& folder) {
   Picture picture;
-  const auto env = environment_with_display(x.display());
-  Shell shell(program, env);
+  const auto env = support::environment_with({"DISPLAY=" + x.display()});
+  PipedProcess shell({program}, env);
   EXPECT_TRUE(shell.send(
       "wm geometry . +0+0\n"
       "canvas .canvas -bg black -height 300 -width 300\n"
@@ -102,13 +79,14 @@ Picture draw(const std::string& program, const std::string& passes,
   EXPECT_FALSE(window.empty()) << program << " did not answer";
   const fs::path file =
       folder / (fs::path(program).filename().string() + ".ppm");
-  x_display::Process import(
+  support::Process import(
       {"import", "-window", window, "-depth", "8", "ppm:" + file.string()},
       env);
   const auto status = import.wait_exit(30s);
   EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << "import failed";
-  EXPECT_TRUE(read_ppm(file, picture)) << "no picture from " << program;
+  picture.image = support::read_ppm(file);
+  EXPECT_FALSE(picture.image.empty()) << "no picture from " << program;
   EXPECT_TRUE(shell.send("exit\n"));
   const auto end = shell.finish();
   std::istringstream errors(end.err);
@@ -118,7 +96,7 @@ Picture draw(const std::string& program, const std::string& passes,
   return picture;
 }
 
-bool background(const Picture& picture, std::size_t i) {
+bool background(const support::Image& picture, std::size_t i) {
   return picture.rgb[i] == 0 && picture.rgb[i + 1] == 0 &&
          picture.rgb[i + 2] == 0;
 }
@@ -130,7 +108,7 @@ struct Differences {
   int other = 0;
 };
 
-Differences compare(const Picture& native, const Picture& stock) {
+Differences compare(const support::Image& native, const support::Image& stock) {
   Differences found;
   for (std::size_t i = 0; i + 2 < stock.rgb.size(); i += 3) {
     if (std::equal(stock.rgb.begin() + static_cast<std::ptrdiff_t>(i),
@@ -145,7 +123,7 @@ Differences compare(const Picture& native, const Picture& stock) {
 
 // Pixels other than the background: a picture that shows nothing proves
 // nothing.
-int drawn_pixels(const Picture& picture) {
+int drawn_pixels(const support::Image& picture) {
   int count = 0;
   for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
     if (!background(picture, i)) ++count;
@@ -153,15 +131,22 @@ int drawn_pixels(const Picture& picture) {
   return count;
 }
 
-// The "f" group for xy+s over the default domain, with a colour line, a
-// resolution and view angles.
-std::string surface(const std::string& colour, int res,
-                    const std::string& angles = "0.392\\n0.196\\n0.196") {
-  return "fxy+s\\nl-3.14\\nm3.14\\nn-3.14\\no3.14\\nc" + colour + "\\n" +
-         std::to_string(res) + "\\n3\\n30\\n" + angles + "\\n300x300+0+0\\n";
+// The groups are printf %b text too, where a newline stands for itself.
+
+// The "f" group for xy+s over the default domain, with a colour and a
+// resolution.
+std::string surface(const std::string& colour, int res) {
+  return protocol::group_text('f', {"xy+s", "-3.14", "3.14", "-3.14", "3.14",
+                                    colour, std::to_string(res), "3", "30",
+                                    "0.392", "0.196", "0.196", "300x300+0+0"});
 }
 
-const std::string cube = "F" DATA_DIR "/cube.data\\n";
+// The "F" group of the shipped cube with its colours and zoom.
+std::string cube(const std::string& points, const std::string& lines,
+                 const std::string& zoom) {
+  return protocol::group_text('F',
+                              {DATA_DIR "/cube.data", points, lines, zoom});
+}
 
 struct PictureCase {
   const char* name;
@@ -179,16 +164,16 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
       {"resolution 100 turned, twice",
        "a\\nG\\n" + surface("yellow", 100) + "x0.8\\nz-1.1\\n", false},
       {"points with markers over a surface",
-       "a\\n" + cube + "red\\ngrey\\n30\\n" + surface("#40a0ff", 30), false},
-      {"points alone, own colours", "b\\n" + cube + "green\\nwhite\\n40\\ng\\n",
-       false},
+       "a\\n" + cube("red", "grey", "30") + surface("#40a0ff", 30), false},
+      {"points alone, own colours",
+       "b\\n" + cube("green", "white", "40") + "g\\n", false},
       {"colours that need escapes",
-       "a\\n" + cube + "re\\\\$d\\n{grey}\\n30\\n" + surface("[blue];x", 10) +
+       "a\\n" + cube("re\\\\$d", "{grey}", "30") + surface("[blue];x", 10) +
            "cblue\\\\\\\\\\n",
        true},
   };
-  x_display::XServer x;
-  x_display::TempDir folder("picture");
+  support::XServer x;
+  support::TempDir folder("picture");
   for (const PictureCase& row : cases) {
     SCOPED_TRACE(row.name);
     const std::string passes = engine_passes(row.send + "q\\n");
@@ -196,10 +181,10 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
     const Picture stock = draw("wish", passes, x, folder.path());
     const Picture native =
         draw(native_shell.string(), passes, x, folder.path());
-    ASSERT_EQ(native.width, stock.width);
-    ASSERT_EQ(native.height, stock.height);
-    EXPECT_GT(drawn_pixels(stock), 0);
-    const Differences differences = compare(native, stock);
+    ASSERT_EQ(native.image.width, stock.image.width);
+    ASSERT_EQ(native.image.height, stock.image.height);
+    EXPECT_GT(drawn_pixels(stock.image), 0);
+    const Differences differences = compare(native.image, stock.image);
     EXPECT_EQ(differences.other, 0);
     EXPECT_LE(differences.on_background, max_joint_pixels);
     EXPECT_EQ(native.errors, stock.errors);

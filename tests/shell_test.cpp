@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell_process.h"
-#include "x_display.h"
+#include "support/display.h"
+#include "support/environment.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,11 +28,10 @@ using Clock = std::chrono::steady_clock;
 const fs::path build_dir = fs::path(VISTREL_BINARY).parent_path();
 const fs::path native_shell = build_dir / "vistrel3d-wish";
 
-using shell_process::Ending;
-using shell_process::environment_with_display;
-using shell_process::Shell;
-using x_display::TempDir;
-using x_display::XServer;
+using support::Ending;
+using support::PipedProcess;
+using support::TempDir;
+using support::XServer;
 
 class ShellTest : public testing::Test {
  protected:
@@ -40,21 +41,18 @@ class ShellTest : public testing::Test {
     ASSERT_TRUE(fs::exists(native_shell)) << native_shell << " was not built";
   }
 
-  Shell start(const std::vector<std::string>& extra_env = {},
-              bool errors_readable = true) {
-    auto env = environment_with_display(x_.display());
-    for (const std::string& setting : extra_env) {
-      const std::string name = setting.substr(0, setting.find('=') + 1);
-      std::erase_if(
-          env, [&](const std::string& var) { return var.starts_with(name); });
-      env.push_back(setting);
-    }
-    return Shell(native_shell, env, errors_readable);
+  PipedProcess start(const std::vector<std::string>& extra_env = {},
+                     bool errors_readable = true) {
+    std::vector<std::string> settings{"DISPLAY=" + x_.display()};
+    settings.insert(settings.end(), extra_env.begin(), extra_env.end());
+    return PipedProcess({native_shell.string()},
+                        support::environment_with(settings), errors_readable);
   }
 
   // The stock shell, which stays after the end of its input unless told.
-  Shell start_stock() {
-    return Shell("wish", environment_with_display(x_.display()));
+  PipedProcess start_stock() {
+    return PipedProcess({"wish"},
+                        support::environment_with({"DISPLAY=" + x_.display()}));
   }
 
   XServer x_;
@@ -62,7 +60,7 @@ class ShellTest : public testing::Test {
 
 // Sends each chunk as its own write, a little apart, so that the shell
 // receives them as separate pieces.
-void send_chunks(Shell& shell, const std::vector<std::string>& chunks) {
+void send_chunks(PipedProcess& shell, const std::vector<std::string>& chunks) {
   for (const auto& chunk : chunks) {
     ASSERT_TRUE(shell.send(chunk));
     std::this_thread::sleep_for(50ms);
@@ -96,7 +94,7 @@ TEST_F(ShellTest, RunsCommandsInOrderAndAnswersWhileInputStaysOpen) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.chunks.front());
-    Shell shell = start();
+    PipedProcess shell = start();
     send_chunks(shell, row.chunks);
     ASSERT_TRUE(shell.send("flush stdout\n"));
     EXPECT_EQ(shell.read_output(row.out.size(), 10s), row.out);
@@ -132,7 +130,7 @@ TEST_F(ShellTest, ReportsAFailingCommandAndGoesOn) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.input);
-    Shell shell = start();
+    PipedProcess shell = start();
     ASSERT_TRUE(shell.send(row.input));
     const Ending end = shell.finish();
     EXPECT_EQ(end.out, row.out);
@@ -157,7 +155,7 @@ TEST_F(ShellTest, EndsByItselfWhenInputEndsOrTheMainWindowGoes) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.input);
-    Shell shell = start();
+    PipedProcess shell = start();
     ASSERT_TRUE(shell.send(row.input));
     const Ending end = shell.finish(5s);
     EXPECT_EQ(end.out, row.out);
@@ -183,7 +181,7 @@ TEST_F(ShellTest, NeverRunsACommandInsideAnother) {
     SCOPED_TRACE(row.enter);
     TempDir dir("shell");
     const fs::path sent = dir.path() / "sent";
-    Shell shell = start();
+    PipedProcess shell = start();
     ASSERT_TRUE(
         shell.send("set inside 0\n"
                    "proc enter {} {\n"
@@ -241,7 +239,7 @@ TEST_F(ShellTest, DrawsEveryItemOfABigRedraw) {
     SCOPED_TRACE(testing::Message()
                  << row.items << " items, bad every " << row.bad_every << ", "
                  << row.redraws << " redraws");
-    Shell shell = start();
+    PipedProcess shell = start();
     ASSERT_TRUE(
         shell.send("canvas .canvas -bg black -width 300 -height 300\n"
                    "pack .canvas -fill both -expand 1\n"));
@@ -281,7 +279,7 @@ TEST_F(ShellTest, SourcesTheWishrcFirst) {
     if (row.rc != nullptr) {
       std::ofstream(home.path() / ".wishrc") << row.rc;
     }
-    Shell shell = start({"HOME=" + home.path().string()});
+    PipedProcess shell = start({"HOME=" + home.path().string()});
     ASSERT_TRUE(
         shell.send("puts [expr {[info exists from_rc] ? $from_rc : 0}]\n"));
     const Ending end = shell.finish();
@@ -292,7 +290,7 @@ TEST_F(ShellTest, SourcesTheWishrcFirst) {
 }
 
 TEST_F(ShellTest, GoesOnWhenStandardErrorCannotBeWritten) {
-  Shell shell = start({}, false);
+  PipedProcess shell = start({}, false);
   ASSERT_TRUE(
       shell.send("error one\nputs a\nnosuch\nputs b\n"
                  "canvas .canvas\n.canvas create line 0.000000 "
@@ -304,7 +302,7 @@ TEST_F(ShellTest, GoesOnWhenStandardErrorCannotBeWritten) {
 }
 
 TEST_F(ShellTest, EndsWhenAnEventDestroysTheMainWindow) {
-  Shell shell = start();
+  PipedProcess shell = start();
   ASSERT_TRUE(shell.send("after 100 {destroy .}\nputs waiting\n"));
   // The input stays open; the shell goes by itself.
   const Ending end = shell.finish(5s, false);
@@ -357,7 +355,7 @@ TEST_F(ShellTest, JoinsMeshRowsAndSkipsPicturesClearedUnseen) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    Shell shell = start();
+    PipedProcess shell = start();
     ASSERT_TRUE(shell.send("canvas .canvas\nputs ready\nflush stdout\n"));
     ASSERT_EQ(shell.read_output(6, 10s), "ready\n");
     ASSERT_TRUE(shell.send(row.input));
@@ -392,10 +390,10 @@ TEST_F(ShellTest, PrintsWhatTheStockShellPrints) {
   };
   for (const auto& input : inputs) {
     SCOPED_TRACE(input);
-    Shell stock = start_stock();
+    PipedProcess stock = start_stock();
     ASSERT_TRUE(stock.send(input + "exit\n"));
     const Ending expected = stock.finish();
-    Shell native = start();
+    PipedProcess native = start();
     ASSERT_TRUE(native.send(input));
     const Ending end = native.finish();
     EXPECT_EQ(end.out, expected.out);
@@ -405,14 +403,11 @@ TEST_F(ShellTest, PrintsWhatTheStockShellPrints) {
 }
 
 TEST_F(ShellTest, SaysSoAndEndsWhenTkCannotStart) {
-  std::vector<std::string> env;
-  for (const std::string& var : environment_with_display("")) {
-    if (!var.starts_with("DISPLAY=")) env.push_back(var);
-  }
-  Shell stock("wish", env);
+  const auto env = support::environment_with({"DISPLAY"});
+  PipedProcess stock({"wish"}, env);
   ASSERT_TRUE(stock.send("puts hi\n"));
   const Ending expected = stock.finish();
-  Shell native(native_shell, env);
+  PipedProcess native({native_shell.string()}, env);
   ASSERT_TRUE(native.send("puts hi\n"));
   const Ending end = native.finish();
   EXPECT_EQ(end.out, "");

@@ -10,6 +10,7 @@
 
 #include "engine_state.h"
 #include "file_stream.h"
+#include "protocol_table.h"
 
 namespace {
 
@@ -213,8 +214,9 @@ struct Command {
 };
 
 std::string function_group(const std::string& text, const std::string& colour) {
-  return "f" + text + "\nl-1\nm1\nn-2\no2\nc" + colour +
-         "\n20\n2\n40\n0.1\n0.2\n0.3\n640x480+0+0\n";
+  return protocol::group_text(
+      'f', {text, "-1", "1", "-2", "2", colour, "20", "2", "40", "0.1", "0.2",
+            "0.3", "640x480+0+0"});
 }
 
 TEST(ReadCommand, LongFunctionTextKeepsTheGroupInStep) {
@@ -263,7 +265,8 @@ TEST(ReadCommand, ValuesLongerThanTheirFieldsAreRefused) {
 
 TEST(ReadCommand, FileNameIsTheRestOfTheLine) {
   const std::string name = "/tmp/" + std::string(240, 'd') + "/My [$x] file";
-  Command command("F  " + name + "\r\nyellow\nwhite\n25\n");
+  Command command(
+      protocol::group_text('F', {"  " + name + "\r", "yellow", "white", "25"}));
   ASSERT_TRUE(command.read);
   EXPECT_STREQ(command.state->data_file.data(), name.c_str());
   EXPECT_STREQ(command.state->point_color.data(), "yellow");
@@ -276,7 +279,7 @@ TEST(ReadCommand, FileNameIsTheRestOfTheLine) {
 
 TEST(ReadCommand, FileNameTooLongToHoldGetsTheOpeningMessage) {
   const std::string name(file_name_capacity, 'n');
-  Command command("F" + name + "\nred\ngrey\n30\n");
+  Command command(protocol::group_text('F', {name, "red", "grey", "30"}));
   ASSERT_TRUE(command.read);
   EXPECT_STREQ(command.state->data_file.data(), "");
   EXPECT_TRUE(command.flags.load_points);
@@ -287,8 +290,10 @@ TEST(ReadCommand, FileNameTooLongToHoldGetsTheOpeningMessage) {
 }
 
 TEST(ReadCommand, EndOfInputInsideAGroupIsTheEnd) {
-  EXPECT_TRUE(Command("D1\n2\n3\n4").read);
-  EXPECT_FALSE(Command("D1\n2\n3\n").read);
+  const std::string group = protocol::group_text('D', {"1", "2", "3", "4"});
+  // The last line complete without its newline; the last line missing.
+  EXPECT_TRUE(Command(group.substr(0, group.size() - 1)).read);
+  EXPECT_FALSE(Command(group.substr(0, group.rfind('4'))).read);
   EXPECT_FALSE(Command("").read);
 }
 

@@ -1,4 +1,4 @@
-#include "gui_harness.h"
+#include "support/gui_session.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,6 +17,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "protocol_table.h"
+#include "support/environment.h"
+
 namespace gui {
 namespace {
 
@@ -24,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 // The full path of a program, as the shell would find it along PATH.
 std::string find_program(const std::string& name, const std::string& package) {
-  if (auto found = x_display::find_program(name)) return *found;
+  if (auto found = support::find_program(name)) return *found;
   throw std::runtime_error("the GUI tests need " + name +
                            ", which was not found (install the " + package +
                            " package)");
@@ -72,7 +75,7 @@ std::string sh_quoted(const std::string& text) {
 
 // The complete lines of a file that may still be growing.
 std::vector<std::string> complete_lines(const std::filesystem::path& path) {
-  const std::string text = x_display::read_file(path);
+  const std::string text = support::read_file(path);
   std::vector<std::string> lines;
   std::size_t begin = 0;
   for (std::size_t end = text.find('\n'); end != std::string::npos;
@@ -89,7 +92,7 @@ std::string shell_name(Shell shell) {
   return shell == Shell::wish ? "wish" : "native";
 }
 
-GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
+GuiSession::GuiSession(Shell shell, const std::vector<std::string>& settings,
                        const std::string& engine) {
   const std::filesystem::path& dir = dir_.path();
   const std::filesystem::path launcher = dir / "shell";
@@ -115,16 +118,15 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
   }
   std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
 
-  std::vector<std::string> settings{"WISH=" + launcher.string(),
-                                    "DISPLAY=" + x_server_.display()};
-  for (const auto& [name, value] : env_changes) {
-    settings.push_back(value ? name + "=" + *value : name);
-  }
-  const std::vector<std::string> env = x_display::environment_with(settings);
+  std::vector<std::string> changes{"WISH=" + launcher.string(),
+                                   "DISPLAY=" + x_server_.display()};
+  changes.insert(changes.end(), settings.begin(), settings.end());
+  const std::vector<std::string> env = support::environment_with(changes);
 
-  Descriptor error_file(open((dir / "stderr.log").c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  engine_ = Process({engine}, env, {{2, error_file.get()}});
+  support::Descriptor error_file(open((dir / "stderr.log").c_str(),
+                                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                      0644));
+  engine_ = support::Process({engine}, env, {{2, error_file.get()}});
   error_file.reset();
 
   const auto deadline = Clock::now() + 15s;
@@ -140,7 +142,8 @@ GuiSession::GuiSession(Shell shell, const std::vector<EnvChange>& env_changes,
     std::ifstream in(port_file);
     in >> port >> shell_pid_;
   }
-  query_socket_ = Descriptor(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  query_socket_ =
+      support::Descriptor(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -278,8 +281,8 @@ std::vector<std::string> GuiSession::shell_errors() const {
 }
 
 std::string GuiSession::standard_error() const {
-  return x_display::read_file(dir_.path() / "stderr.log") +
-         x_display::read_file(dir_.path() / "shell-stderr.log");
+  return support::read_file(dir_.path() / "stderr.log") +
+         support::read_file(dir_.path() / "shell-stderr.log");
 }
 
 std::optional<int> GuiSession::wait_engine_exit(
@@ -288,22 +291,12 @@ std::optional<int> GuiSession::wait_engine_exit(
 }
 
 int passes_for(const std::vector<std::string>& upstream) {
-  // The first character of every line the engine reads.
-  std::vector<char> reads;
-  for (const std::string& line : upstream) {
-    reads.push_back(line.empty() ? '\n' : line[0]);
-  }
-  int passes = 0;
-  for (std::size_t i = 0; i < reads.size();) {
-    const char letter = reads[i];
-    const std::size_t further = (letter == 'D' || letter == 'F') ? 3
-                                : letter == 'f'                  ? 12
-                                                                 : 0;
-    if (i + further >= reads.size()) break;  // the group is still arriving
-    ++passes;
-    i += further + 1;
-  }
-  return passes;
+  // One more line begins a pass of its own only after a group that has all
+  // its lines; otherwise it joins the group that is still arriving.
+  const int begun = protocol::passes_for(upstream);
+  std::vector<std::string> one_more = upstream;
+  one_more.emplace_back();
+  return protocol::passes_for(one_more) > begun ? begun : begun - 1;
 }
 
 }  // namespace gui

@@ -1,13 +1,9 @@
-#include "e2e_support.h"
+#include "support/desktop.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -16,13 +12,22 @@
 #include <thread>
 #include <utility>
 
+#include "support/environment.h"
+#include "support/waiting.h"
+
 namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-using x_display::Descriptor;
-using x_display::Pipe;
+using support::Descriptor;
+using support::Ending;
+using support::Image;
+using support::Pipe;
+using support::Process;
+using support::Rect;
+using support::wait_until;
+using support::XServer;
 
 int milliseconds_left(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -40,58 +45,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Fields 3 (state), 4 (parent) and 5 (group) of /proc/PID/stat.
-struct ProcStat {
-  char state = '?';
-  pid_t parent = 0;
-  pid_t group = 0;
-};
-
-std::optional<ProcStat> proc_stat(pid_t pid) {
-  const std::string text =
-      x_display::read_file("/proc/" + std::to_string(pid) + "/stat");
-  // The command name may hold blanks and parentheses; it ends at the last ')'.
-  const auto name_end = text.rfind(')');
-  if (name_end == std::string::npos) return std::nullopt;
-  std::istringstream rest(text.substr(name_end + 1));
-  ProcStat stat;
-  if (!(rest >> stat.state >> stat.parent >> stat.group)) return std::nullopt;
-  return stat;
-}
-
-std::vector<pid_t> all_pids() {
-  std::vector<pid_t> pids;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return pids;
-  while (dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (end != entry->d_name && *end == '\0')
-      pids.push_back(static_cast<pid_t>(pid));
-  }
-  closedir(proc);
-  return pids;
-}
-
-// Parses the binary PPM that import writes.
-Image parse_ppm(const std::string& data) {
-  std::istringstream in(data);
-  std::string magic;
-  int width = 0, height = 0, max_value = 0;
-  in >> magic >> width >> height >> max_value;
-  if (magic != "P6" || width <= 0 || height <= 0 || max_value != 255) return {};
-  in.get();  // the single blank after the header
-  const auto start = static_cast<std::size_t>(in.tellg());
-  const auto size = static_cast<std::size_t>(width) * height * 3;
-  if (data.size() < start + size) return {};
-  Image image;
-  image.width = width;
-  image.height = height;
-  image.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(start),
-                   data.begin() + static_cast<std::ptrdiff_t>(start + size));
-  return image;
-}
-
 std::optional<Rect> parse_rect(const std::string& text, int* viewable) {
   std::istringstream in(text);
   Rect rect;
@@ -104,128 +57,6 @@ std::optional<Rect> parse_rect(const std::string& text, int* viewable) {
 
 const std::string probe_script = std::string(TESTS_DIR) + "/xdo_probe.tcl";
 
-}  // namespace
-
-CommandResult run_command(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env,
-                          std::chrono::milliseconds timeout) {
-  Pipe out;
-  Pipe err;
-  const pid_t pid = x_display::spawn(
-      argv, env, {{1, out.write_end.get()}, {2, err.write_end.get()}});
-  out.write_end.reset();
-  err.write_end.reset();
-
-  CommandResult result;
-  const auto deadline = Clock::now() + timeout;
-  bool out_open = true, err_open = true;
-  while ((out_open || err_open) && Clock::now() < deadline) {
-    pollfd fds[2] = {{out.read_end.get(), POLLIN, 0},
-                     {err.read_end.get(), POLLIN, 0}};
-    const int ready = poll(fds, 2, milliseconds_left(deadline));
-    if (ready < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[65536];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (i == 0 ? result.out : result.err)
-            .append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        (i == 0 ? out_open : err_open) = false;
-        fds[i].fd = -1;
-      }
-    }
-  }
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      result.finished = WIFEXITED(status);
-      if (result.finished) result.status = WEXITSTATUS(status);
-      break;
-    }
-    if (Clock::now() >= deadline) {
-      kill(-pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      result.finished = false;
-      break;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return result;
-}
-
-Rgb Image::at(int x, int y) const {
-  const auto i = (static_cast<std::size_t>(y) * width + x) * 3;
-  return {rgb[i], rgb[i + 1], rgb[i + 2]};
-}
-
-Image Image::crop(const Rect& area) const {
-  const int x0 = std::clamp(area.x, 0, width);
-  const int y0 = std::clamp(area.y, 0, height);
-  const int x1 = std::clamp(area.x + area.width, x0, width);
-  const int y1 = std::clamp(area.y + area.height, y0, height);
-  Image part;
-  part.width = x1 - x0;
-  part.height = y1 - y0;
-  part.rgb.reserve(static_cast<std::size_t>(part.width) * part.height * 3);
-  for (int y = y0; y < y1; ++y) {
-    const auto row =
-        rgb.begin() + static_cast<std::ptrdiff_t>(
-                          (static_cast<std::size_t>(y) * width + x0) * 3);
-    part.rgb.insert(part.rgb.end(), row, row + part.width * 3);
-  }
-  return part;
-}
-
-bool is(Ink ink, const Rgb& pixel) {
-  const auto [r, g, b] = pixel;
-  switch (ink) {
-    case Ink::blue:
-      return r == 0 && g == 0 && b == 255;
-    case Ink::red:
-      return r == 255 && g == 0 && b == 0;
-    case Ink::grey:
-      return r == g && g == b && r >= 64 && r <= 224;
-  }
-  return false;
-}
-
-int Image::count(Ink ink) const {
-  int n = 0;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    n += is(ink, {rgb[i], rgb[i + 1], rgb[i + 2]});
-  }
-  return n;
-}
-
-std::optional<Rect> Image::bounds(Ink ink) const {
-  int x0 = width, y0 = height, x1 = -1, y1 = -1;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!is(ink, at(x, y))) continue;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return std::nullopt;
-  return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-bool Image::write_ppm(const std::filesystem::path& file) const {
-  std::ofstream out(file, std::ios::binary);
-  out << "P6\n" << width << " " << height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(rgb.data()),
-            static_cast<std::streamsize>(rgb.size()));
-  return static_cast<bool>(out);
-}
-
-namespace {
-
 // The tools the tests drive the desktop with, and the packages holding them.
 void require_tools() {
   const std::pair<const char*, const char*> tools[] = {
@@ -234,7 +65,7 @@ void require_tools() {
       {"import", "imagemagick"},
       {"wish", "tk"}};
   for (const auto& [tool, package] : tools) {
-    if (!x_display::find_program(tool)) {
+    if (!support::find_program(tool)) {
       throw std::runtime_error(std::string("the end-to-end tests need ") +
                                tool + " (install the " + package + " package)");
     }
@@ -256,7 +87,7 @@ std::vector<std::string> Desktop::environment() const {
   // As the run script starts it: the user's environment with DISPLAY set and
   // WISH unset, so that the engine picks its own shell; CUBE unset, so that
   // the Cube example shows the data that ships with the program.
-  return x_display::environment_with(
+  return support::environment_with(
       {"WISH", "CUBE", "DISPLAY=" + x_server_.display()});
 }
 
@@ -264,27 +95,23 @@ pid_t Desktop::shell_pid() {
   if (shell_pid_ > 0) return shell_pid_;
   wait_until(
       [&] {
-        for (pid_t pid : all_pids()) {
-          auto stat = proc_stat(pid);
-          if (stat && stat->parent == engine_.pid()) {
-            shell_pid_ = pid;
-            return true;
-          }
-        }
-        return false;
+        const auto children = support::children_of(engine_.pid());
+        if (children.empty()) return false;
+        shell_pid_ = children.front();
+        return true;
       },
       10s);
   return shell_pid_;
 }
 
 std::string Desktop::program_output() const {
-  return x_display::read_file(dir_.path() / "program.log");
+  return support::read_file(dir_.path() / "program.log");
 }
 
-CommandResult Desktop::xdotool(const std::vector<std::string>& args) {
+Ending Desktop::xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_command(argv, environment());
+  return support::run(argv, environment());
 }
 
 std::vector<std::string> Desktop::windows_named(const std::string& pattern) {
@@ -331,9 +158,8 @@ bool Desktop::wait_no_window_of_class(const std::string& pattern,
 }
 
 std::optional<Rect> Desktop::window_geometry(const std::string& window) {
-  const CommandResult result =
-      xdotool({"getwindowgeometry", "--shell", window});
-  if (!result.finished || result.status != 0) return std::nullopt;
+  const Ending result = xdotool({"getwindowgeometry", "--shell", window});
+  if (result.status != 0) return std::nullopt;
   Rect rect;
   int fields = 0;
   for (const std::string& line : lines_of(result.out)) {
@@ -379,8 +205,8 @@ std::optional<Rect> Desktop::widget(const std::string& path,
   std::optional<Rect> found;
   wait_until(
       [&] {
-        const CommandResult result = run_command(argv, environment());
-        if (!result.finished || result.status != 0) return false;
+        const Ending result = support::run(argv, environment());
+        if (result.status != 0) return false;
         int viewable = 0;
         found = parse_rect(result.out, &viewable);
         return found && viewable == 1 && found->width > 1 && found->height > 1;
@@ -408,28 +234,13 @@ bool Desktop::choose(const std::string& menubutton, const std::string& label) {
 bool Desktop::replace_entry_text(const std::string& path,
                                  const std::string& text) {
   if (!click_widget(path)) return false;
-  const CommandResult cleared = xdotool(
+  const Ending cleared = xdotool(
       {"key", "End", "key", "--delay", "0", "--repeat", "120", "BackSpace"});
-  const CommandResult typed = xdotool({"type", "--delay", "10", text});
+  const Ending typed = xdotool({"type", "--delay", "10", text});
   return cleared.status == 0 && typed.status == 0;
 }
 
-Image screenshot(const std::vector<std::string>& env) {
-  const CommandResult result = run_command(
-      {"import", "-silent", "-window", "root", "-depth", "8", "ppm:-"}, env);
-  if (!result.finished || result.status != 0) return {};
-  return parse_ppm(result.out);
-}
-
-Image read_picture(const std::filesystem::path& file,
-                   const std::vector<std::string>& env) {
-  const CommandResult result =
-      run_command({"convert", file.string(), "-depth", "8", "ppm:-"}, env);
-  if (!result.finished || result.status != 0) return {};
-  return parse_ppm(result.out);
-}
-
-Image Desktop::screenshot() { return e2e::screenshot(environment()); }
+Image Desktop::screenshot() { return support::screenshot(environment()); }
 
 std::optional<Rect> Desktop::canvas_area() {
   auto area = widget(".canvas");
@@ -494,27 +305,6 @@ void Desktop::close_reference_label() {
     reference_.wait_exit(5s);
   }
   reference_.stop();
-}
-
-std::vector<pid_t> group_members(pid_t group) {
-  std::vector<pid_t> members;
-  for (pid_t pid : all_pids()) {
-    const auto stat = proc_stat(pid);
-    if (stat && stat->group == group && stat->state != 'Z')
-      members.push_back(pid);
-  }
-  return members;
-}
-
-bool wait_until(const std::function<bool()>& done,
-                std::chrono::milliseconds timeout,
-                std::chrono::milliseconds interval) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(interval);
-  }
 }
 
 }  // namespace e2e

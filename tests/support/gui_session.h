@@ -8,20 +8,15 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "x_display.h"
+#include "support/display.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace gui {
 
 using namespace std::chrono_literals;
-
-using x_display::Descriptor;
-using x_display::Process;
-using x_display::process_ended;
-using x_display::TempDir;
-using x_display::XServer;
 
 struct QueryResult {
   bool ok = false;
@@ -37,13 +32,11 @@ std::string shell_name(Shell shell);
 // test's hook (gui_hook.tcl) first and then exactly what the engine writes.
 class GuiSession {
  public:
-  // Environment changes for the engine: a name with a value sets it, a name
-  // without one removes it.
-  using EnvChange = std::pair<std::string, std::optional<std::string>>;
-
-  // engine: the engine binary to run, the build's own unless given.
+  // settings: changes to the engine's environment (see
+  // support::environment_with). engine: the engine binary to run, the
+  // build's own unless given.
   explicit GuiSession(Shell shell,
-                      const std::vector<EnvChange>& env_changes = {},
+                      const std::vector<std::string>& settings = {},
                       const std::string& engine = VISTREL_BINARY);
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
@@ -81,15 +74,16 @@ class GuiSession {
   // Runs whatever the shell has been sent and not yet run.
   bool drain();
 
-  XServer x_server_;
-  TempDir dir_{"gui"};
-  Process engine_;
-  Descriptor query_socket_;
+  support::XServer x_server_;
+  support::TempDir dir_{"gui"};
+  support::Process engine_;
+  support::Descriptor query_socket_;
   pid_t shell_pid_ = -1;
 };
 
-// How many passes the engine runs for these upstream lines: the further lines
-// of a group begin none.
+// How many passes the engine has begun for these upstream lines, counted with
+// the protocol table: a group whose further lines are still arriving has
+// begun none yet.
 int passes_for(const std::vector<std::string>& upstream);
 
 }  // namespace gui

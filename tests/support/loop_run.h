@@ -10,6 +10,7 @@
 
 #include "command_loop.h"
 #include "engine_state.h"
+#include "protocol_table.h"
 
 struct LoopRun {
   std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
@@ -54,7 +55,22 @@ struct LoopRun {
   }
 };
 
+// The first `count` lines of a group, each with its newline: a group that
+// the input cuts short.
+inline std::string group_start(char letter,
+                               const std::vector<std::string>& values,
+                               std::size_t count) {
+  std::string text;
+  const std::vector<std::string> lines = protocol::group(letter, values);
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+    text += lines[i] + "\n";
+  }
+  return text;
+}
+
 // The full update the interface sends at start-up, for a window of 302x302.
 inline const std::string startup_update =
-    "a\nG\nfxy+s\nl-3.14\nm3.14\nn-3.14\no3.14\ncblue\n10\n3.0\n30.0\n"
-    "0.392\n0.196\n0.196\n302x302+0+0\n";
+    protocol::group_text('a', {}) + protocol::group_text('G', {}) +
+    protocol::group_text(
+        'f', {"xy+s", "-3.14", "3.14", "-3.14", "3.14", "blue", "10", "3.0",
+              "30.0", "0.392", "0.196", "0.196", "302x302+0+0"});
