@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol_table.h"
 #include "support/gui_session.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
@@ -24,9 +25,38 @@ namespace {
 using gui::GuiSession;
 using support::TempDir;
 using Lines = std::vector<std::string>;
+
+// What the interface prints for one command, made from the protocol table.
+Lines sent(char letter, const std::vector<std::string>& values = {}) {
+  return protocol::group(letter, values);
+}
+
+// A full update that draws a function: axes on or off, no point file, and
+// the function's group without its last line, the window's geometry, which
+// the tests add as the window has it.
+Lines function_update(char axes, std::vector<std::string> values) {
+  Lines lines = sent(axes);
+  const Lines points_off = sent('G');
+  lines.insert(lines.end(), points_off.begin(), points_off.end());
+  Lines function = sent('f', values);
+  function.pop_back();
+  lines.insert(lines.end(), function.begin(), function.end());
+  return lines;
+}
 using namespace std::chrono_literals;
 
 const std::string cube_file = std::string(DATA_DIR) + "/cube.data";
+
+// The full update of the Cube example: axes off, the cube's points, no
+// function.
+Lines cube_update() {
+  Lines lines = sent('b');
+  for (const Lines& group :
+       {sent('F', {cube_file, "red", "grey", "30"}), sent('g')}) {
+    lines.insert(lines.end(), group.begin(), group.end());
+  }
+  return lines;
+}
 // The picture of the default surface: the mesh, the axis markers and lines.
 const std::string default_picture = "line/blue 180 line/grey 7 rectangle/red 8";
 
@@ -50,9 +80,9 @@ void open_controls(GuiSession& session) {
 }
 
 // The full update of the initial settings, without its geometry line.
-const Lines initial_update = {"a",      "G",     "fxy+s", "l-3.14", "m3.14",
-                              "n-3.14", "o3.14", "cblue", "10",     "3.0",
-                              "30.0",   "0.392", "0.196", "0.196"};
+const Lines initial_update =
+    function_update('a', {"xy+s", "-3.14", "3.14", "-3.14", "3.14", "blue",
+                          "10", "3.0", "30.0", "0.392", "0.196", "0.196"});
 
 // Every GUI test runs once with each shell.
 class GuiTest : public testing::TestWithParam<gui::Shell> {};
@@ -116,41 +146,41 @@ TEST_P(GuiTest, EachButtonSendsItsLine) {
   };
   // clang-format off
   const Row rows[] = {
-      {"set xrot 0.392", ".controls.frame1.framex.x2", {"x0.196"}, "$xrot", "0.196"},
-      {"set xrot 0.196", ".controls.frame1.framex.x1", {"x0.392"}, "$xrot", "0.392"},
-      {"set yrot 0.196", ".controls.frame1.framey.y1", {"y0.392"}, "$yrot", "0.392"},
-      {"set yrot 0.392", ".controls.frame1.framey.y2", {"y0.196"}, "$yrot", "0.196"},
-      {"set zrot 0.196", ".controls.frame1.framez.z1", {"z0.392"}, "$zrot", "0.392"},
-      {"set zrot 0.392", ".controls.frame1.framez.z2", {"z0.196"}, "$zrot", "0.196"},
+      {"set xrot 0.392", ".controls.frame1.framex.x2", sent('x', {"0.196"}), "$xrot", "0.196"},
+      {"set xrot 0.196", ".controls.frame1.framex.x1", sent('x', {"0.392"}), "$xrot", "0.392"},
+      {"set yrot 0.196", ".controls.frame1.framey.y1", sent('y', {"0.392"}), "$yrot", "0.392"},
+      {"set yrot 0.392", ".controls.frame1.framey.y2", sent('y', {"0.196"}), "$yrot", "0.196"},
+      {"set zrot 0.196", ".controls.frame1.framez.z1", sent('z', {"0.392"}), "$zrot", "0.392"},
+      {"set zrot 0.392", ".controls.frame1.framez.z2", sent('z', {"0.196"}), "$zrot", "0.196"},
       {"set xrot 1; set yrot 2; set zrot 3", ".controls.frame1.framet.topo",
-       {"t"}, "$xrot $yrot $zrot", "0.0 0.0 0.0"},
-      {"set ZOOM 30.0", ".controls.frame2.framezoom.zoom1", {"Z32.0"}, "$ZOOM", "32.0"},
-      {"set ZOOM 30.0", ".controls.frame2.framezoom.zoom2", {"Z28.0"}, "$ZOOM", "28.0"},
-      {"set RES 10", ".controls.frame2.frameres.res1", {"R11"}, "$RES", "11"},
-      {"set RES 3", ".controls.frame2.frameres.res2", {"R2"}, "$RES", "2"},
-      {"set RES 2", ".controls.frame2.frameres.res2", {"R2"}, "$RES", "2"},
-      {"set EXAG 3.0", ".controls.frame2.frameexag.exag1", {"E4.0"}, "$EXAG", "4.0"},
-      {"set EXAG 3.0", ".controls.frame2.frameexag.exag2", {"E2.0"}, "$EXAG", "2.0"},
-      {"set EXAG 1.0", ".controls.frame2.frameexag.exag2", {"E0.0"}, "$EXAG", "0.0"},
-      {"", ".controls.shift.shift1.7", {"D-3.04", "3.24", "-3.14", "3.14"},
+       sent('t'), "$xrot $yrot $zrot", "0.0 0.0 0.0"},
+      {"set ZOOM 30.0", ".controls.frame2.framezoom.zoom1", sent('Z', {"32.0"}), "$ZOOM", "32.0"},
+      {"set ZOOM 30.0", ".controls.frame2.framezoom.zoom2", sent('Z', {"28.0"}), "$ZOOM", "28.0"},
+      {"set RES 10", ".controls.frame2.frameres.res1", sent('R', {"11"}), "$RES", "11"},
+      {"set RES 3", ".controls.frame2.frameres.res2", sent('R', {"2"}), "$RES", "2"},
+      {"set RES 2", ".controls.frame2.frameres.res2", sent('R', {"2"}), "$RES", "2"},
+      {"set EXAG 3.0", ".controls.frame2.frameexag.exag1", sent('E', {"4.0"}), "$EXAG", "4.0"},
+      {"set EXAG 3.0", ".controls.frame2.frameexag.exag2", sent('E', {"2.0"}), "$EXAG", "2.0"},
+      {"set EXAG 1.0", ".controls.frame2.frameexag.exag2", sent('E', {"0.0"}), "$EXAG", "0.0"},
+      {"", ".controls.shift.shift1.7", sent('D', {"-3.04", "3.24", "-3.14", "3.14"}),
        "$minx $maxx $miny $maxy", "-3.04 3.24 -3.14 3.14"},
-      {"", ".controls.shift.shift1.8", {"D-3.24", "3.04", "-3.14", "3.14"},
+      {"", ".controls.shift.shift1.8", sent('D', {"-3.24", "3.04", "-3.14", "3.14"}),
        "$minx $maxx $miny $maxy", "-3.24 3.04 -3.14 3.14"},
-      {"", ".controls.shift.shift1.9", {"D-3.14", "3.14", "-3.04", "3.24"},
+      {"", ".controls.shift.shift1.9", sent('D', {"-3.14", "3.14", "-3.04", "3.24"}),
        "$minx $maxx $miny $maxy", "-3.14 3.14 -3.04 3.24"},
-      {"", ".controls.shift.shift1.0", {"D-3.14", "3.14", "-3.24", "3.04"},
+      {"", ".controls.shift.shift1.0", sent('D', {"-3.14", "3.14", "-3.24", "3.04"}),
        "$minx $maxx $miny $maxy", "-3.14 3.14 -3.24 3.04"},
-      {"", ".controls.shift.shift2.a", {"D-3.04", "3.24", "-3.04", "3.24"},
+      {"", ".controls.shift.shift2.a", sent('D', {"-3.04", "3.24", "-3.04", "3.24"}),
        "$minx $maxx $miny $maxy", "-3.04 3.24 -3.04 3.24"},
-      {"", ".controls.shift.shift2.d", {"D-3.04", "3.24", "-3.24", "3.04"},
+      {"", ".controls.shift.shift2.d", sent('D', {"-3.04", "3.24", "-3.24", "3.04"}),
        "$minx $maxx $miny $maxy", "-3.04 3.24 -3.24 3.04"},
-      {"", ".controls.shift.shift2.e", {"D-3.24", "3.04", "-3.04", "3.24"},
+      {"", ".controls.shift.shift2.e", sent('D', {"-3.24", "3.04", "-3.04", "3.24"}),
        "$minx $maxx $miny $maxy", "-3.24 3.04 -3.04 3.24"},
-      {"", ".controls.shift.shift2.b", {"D-3.24", "3.04", "-3.24", "3.04"},
+      {"", ".controls.shift.shift2.b", sent('D', {"-3.24", "3.04", "-3.24", "3.04"}),
        "$minx $maxx $miny $maxy", "-3.24 3.04 -3.24 3.04"},
       // Domain bounds go out as they are, blanks and all.
       {"set minx { -1}; set maxx 1", ".controls.shift.shift1.9",
-       {"D -1", "1", "-3.04", "3.24"}, "$miny $maxy", "-3.04 3.24"},
+       sent('D', {" -1", "1", "-3.04", "3.24"}), "$miny $maxy", "-3.04 3.24"},
   };
   // clang-format on
   GuiSession session(GetParam());
@@ -198,32 +228,32 @@ TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
       "set EXAG 9; set ZOOM 7; set xrot 1; set yrot 2; set zrot 3";
   const Row rows[] = {
       {".controls.mbar.functions.menu invoke {sin(x+y) = xy+s}",
-       {"a", "G", "fxy+s", "l-3.14", "m3.14", "n-3.14", "o3.14", "cblue", "10",
-        "3", "30", "0.392", "0.196", "0.196"},
+       function_update('a', {"xy+s", "-3.14", "3.14", "-3.14", "3.14", "blue",
+                             "10", "3", "30", "0.392", "0.196", "0.196"}),
        "line/blue 180 line/grey 7 rectangle/red 8"},
       {".controls.mbar.functions.menu invoke {sqrt(x*x+y*y) = x2^y2^+q}",
-       {"a", "G", "fx2^y2^+q", "l-3.14", "m3.14", "n-3.14", "o3.14", "cblue",
-        "10", "2", "20", "-0.392", "0.196", "0.196"},
+       function_update(
+           'a', {"x2^y2^+q", "-3.14", "3.14", "-3.14", "3.14", "blue", "10",
+                 "2", "20", "-0.392", "0.196", "0.196"}),
        nullptr},
       {".controls.mbar.functions.menu invoke {ln(x*x+y*y) = x2^y2^+l}",
-       {"a", "G", "fx2^y2^+l", "l-3", "m3", "n-3", "o3", "cblue", "10", "3",
-        "20", "0.392", "0.392", "0.392"},
+       function_update('a', {"x2^y2^+l", "-3", "3", "-3", "3", "blue", "10",
+                             "3", "20", "0.392", "0.392", "0.392"}),
        nullptr},
       {".controls.mbar.functions.menu invoke {x*x-y*y = x2^y2^-}",
-       {"a", "G", "fx2^y2^-", "l-2", "m2", "n-2", "o2", "cblue", "10", "1",
-        "30", "0.196", "0.196", "0.196"},
+       function_update('a', {"x2^y2^-", "-2", "2", "-2", "2", "blue", "10", "1",
+                             "30", "0.196", "0.196", "0.196"}),
        nullptr},
       {".controls.mbar.functions.menu invoke {sin(exp(x)*exp(y)) = xeye*s}",
-       {"a", "G", "fxeye*s", "l-3", "m3", "n-3", "o3", "cblue", "10", "2", "30",
-        "0.196", "0.196", "0.196"},
+       function_update('a', {"xeye*s", "-3", "3", "-3", "3", "blue", "10", "2",
+                             "30", "0.196", "0.196", "0.196"}),
        nullptr},
       {".controls.mbar.functions.menu invoke {abs(cos(x)) = xca}",
-       {"a", "G", "fxca", "l-3.14", "m3.14", "n-3.14", "o3.14", "cblue", "10",
-        "3", "30", "0.196", "0.196", "0.196"},
+       function_update('a', {"xca", "-3.14", "3.14", "-3.14", "3.14", "blue",
+                             "10", "3", "30", "0.196", "0.196", "0.196"}),
        "line/blue 180 line/grey 7 rectangle/red 8"},
       // The cube's sixteen corners joined in order, with no surface or axes.
-      {".controls.mbar.functions.menu invoke Cube",
-       {"b", "F" + cube_file, "red", "grey", "30", "g"},
+      {".controls.mbar.functions.menu invoke Cube", cube_update(),
        "line/grey 15 rectangle/red 16"},
   };
   GuiSession session(GetParam(), {"CUBE=" + cube_file});
@@ -250,9 +280,9 @@ TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
       "set maxx {3.14 }; set miny -3.14; set maxy 3.14; set COLOR { blue }; "
       "set RES { 10 }; set EXAG { 3.0}; set ZOOM { 30.0 }; set xrot 0.392; "
       "set yrot 0.196; set zrot 0.196");
-  Lines expected = {"a",      "G",     "fxy+s", "l -3.14", "m3.14 ",
-                    "n-3.14", "o3.14", "cblue", "10",      "3.0",
-                    "30.0",   "0.392", "0.196", "0.196"};
+  Lines expected =
+      function_update('a', {"xy+s", " -3.14", "3.14 ", "-3.14", "3.14", "blue",
+                            "10", "3.0", "30.0", "0.392", "0.196", "0.196"});
   expected.push_back(session.eval("wm geometry ."));
   EXPECT_EQ(sent_by(session, ".controls.action.update invoke"), expected);
   EXPECT_EQ(session.eval("list $data_file $f $COLOR $RES $EXAG $ZOOM $minx"),
@@ -360,7 +390,7 @@ TEST_P(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
       ".param.frame4.row.x delete 0 end; .param.frame4.row.x insert 0 1.0");
   EXPECT_EQ(session.eval("set xrot"), "1.0");
   EXPECT_EQ(sent_by(session, ".controls.frame1.framex.x1 invoke"),
-            Lines{"x1.196"});
+            sent('x', {"1.196"}));
   EXPECT_EQ(session.eval(".param.frame4.row.x get"), "1.196");
 
   session.eval(".param.axis.off invoke");
@@ -486,7 +516,8 @@ TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   ASSERT_EQ(session.wait_for("wm geometry .", "402x402+0+0"), "402x402+0+0");
 
   // Only the axes are drawn; their two origin markers stay at (151, 151).
-  EXPECT_EQ(sent_by(session, "set f {}; apply"), (Lines{"a", "G", "g"}));
+  EXPECT_EQ(sent_by(session, "set f {}; apply"),
+            (Lines{sent('a')[0], sent('G')[0], sent('g')[0]}));
   ASSERT_TRUE(session.settle());
   EXPECT_EQ(session.wait_for("gui_hook_items", "line/grey 7 rectangle/red 8"),
             "line/grey 7 rectangle/red 8");
@@ -524,7 +555,7 @@ TEST_P(GuiTest, QuitEndsTheShellAndTheEngine) {
   ASSERT_TRUE(status.has_value()) << "the engine did not end";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(session.upstream().back(), "q");
+  EXPECT_EQ(session.upstream().back(), sent('q')[0]);
   EXPECT_TRUE(support::wait_until(
       [&] { return support::process_ended(session.shell_pid()); }, 10s));
 }
@@ -534,17 +565,30 @@ TEST(GuiHarnessTest, CountsOnePassPerCommandGroup) {
     Lines upstream;
     int passes;
   };
+  auto joined = [](std::initializer_list<Lines> groups) {
+    Lines lines;
+    for (const Lines& group : groups) {
+      lines.insert(lines.end(), group.begin(), group.end());
+    }
+    return lines;
+  };
+  auto cut = [](Lines lines, std::size_t keep) {
+    lines.resize(keep);
+    return lines;
+  };
+  const std::string long_name(5000, 'a');
   const Row rows[] = {
-      {{"a", "G"}, 2},
-      {{"D1", "2", "3", "4", "x1"}, 2},
-      {{"D1", "2", "3"}, 0},  // the group is still arriving
-      {{"F/f", "red", "grey", "30", "g"}, 2},
-      {{"fxy+s", "l1", "m2", "n3", "o4", "cblue", "10", "3", "30", "1", "2",
-        "3", "300x300+0+0"},
+      {joined({sent('a'), sent('G')}), 2},
+      {joined({sent('D', {"1", "2", "3", "4"}), sent('x', {"1"})}), 2},
+      // The group is still arriving.
+      {cut(sent('D', {"1", "2", "3", "4"}), 3), 0},
+      {joined({sent('F', {"/f", "red", "grey", "30"}), sent('g')}), 2},
+      {sent('f', {"xy+s", "1", "2", "3", "4", "blue", "10", "3", "30", "1", "2",
+                  "3", "300x300+0+0"}),
        1},
-      {{std::string(5000, 'x')}, 1},
-      {{"F" + std::string(5000, 'a'), "red", "grey"}, 0},
-      {{"F" + std::string(5000, 'a'), "red", "grey", "30"}, 1},
+      {sent('x', {std::string(4999, 'x')}), 1},
+      {cut(sent('F', {long_name, "red", "grey", "30"}), 3), 0},
+      {sent('F', {long_name, "red", "grey", "30"}), 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.upstream.front());

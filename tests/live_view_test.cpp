@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol_table.h"
 #include "support/environment.h"
 #include "support/gui_session.h"
 #include "support/pictures.h"
@@ -127,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Shells, LiveViewTest,
                          [](const testing::TestParamInfo<gui::Shell>& info) {
                            return gui::shell_name(info.param);
                          });
+
+// A zoom line as the interface prints it.
+std::string zoom_line(const std::string& zoom) {
+  return protocol::group('Z', {zoom}).front();
+}
 
 std::size_t clears(const Lines& downstream) {
   return static_cast<std::size_t>(std::count(
@@ -271,12 +277,14 @@ TEST_P(LiveViewTest, ShiftDragMovesTheDomainUnderThePointer) {
   ASSERT_GE(sent.size(), 4u);
   ASSERT_EQ(sent.size() % 4, 0u);
   for (std::size_t i = 0; i < sent.size(); i += 4) {
+    EXPECT_EQ(protocol::group_length(sent[i].front()), 4u) << sent[i];
     EXPECT_EQ(sent[i].front(), 'D') << sent[i];
   }
   const Lines last(sent.end() - 4, sent.end());
   EXPECT_EQ(last,
-            (Lines{"D" + session().eval("set minx"), session().eval("set maxx"),
-                   session().eval("set miny"), session().eval("set maxy")}));
+            protocol::group(
+                'D', {session().eval("set minx"), session().eval("set maxx"),
+                      session().eval("set miny"), session().eval("set maxy")}));
   EXPECT_EQ(session().eval("list $xrot $yrot $zrot"), "0.392 0.196 0.196");
 
   // The domain kept its size and moved by the step whose projection, at the
@@ -336,9 +344,10 @@ TEST_P(LiveViewTest, WheelZoomsByTheStep) {
   // Zoom lines only, in the order of the clicks; a quick one may be merged
   // into the next, and the last one always goes.
   const Lines sent = sent_since(first_line);
-  const Lines each_click = {"Z32.0", "Z34.0", "Z36.0", "Z34.0"};
+  const Lines each_click = {zoom_line("32.0"), zoom_line("34.0"),
+                            zoom_line("36.0"), zoom_line("34.0")};
   ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.back(), "Z34.0");
+  EXPECT_EQ(sent.back(), zoom_line("34.0"));
   auto next = each_click.begin();
   for (const std::string& line : sent) {
     next = std::find(next, each_click.end(), line);
@@ -350,7 +359,7 @@ TEST_P(LiveViewTest, WheelZoomsByTheStep) {
   // The wheel event of other platforms; X11 gives buttons 4 and 5.
   const std::size_t wheel_line = session().upstream().size();
   session().eval("event generate .canvas <MouseWheel> -delta -120");
-  EXPECT_EQ(sent_since(wheel_line), Lines{"Z32.0"});
+  EXPECT_EQ(sent_since(wheel_line), protocol::group('Z', {"32.0"}));
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
@@ -449,7 +458,7 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   const auto status = session().wait_engine_exit(10s);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  EXPECT_EQ(session().upstream().back(), "q");
+  EXPECT_EQ(session().upstream().back(), protocol::group('q', {}).front());
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
@@ -460,16 +469,16 @@ TEST_P(LiveViewTest, HiddenLinesKeyAndCheckButtonSendTheSwitch) {
   struct Row {
     const char* window;  // where the pointer is when "h" is pressed
     bool by_button;      // the check button instead of the key
-    const char* sent;
+    const char* on;      // the switch's value afterwards
   };
   const Row rows[] = {
-      {".canvas", false, "H1"},
-      {".controls.axislabel", false, "H0"},
-      {nullptr, true, "H1"},
-      {nullptr, true, "H0"},
+      {".canvas", false, "1"},
+      {".controls.axislabel", false, "0"},
+      {nullptr, true, "1"},
+      {nullptr, true, "0"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.sent) +
+    SCOPED_TRACE(std::string(row.on) +
                  (row.by_button ? " by the button" : " by the key"));
     const std::size_t first_line = session().upstream().size();
     if (row.by_button) {
@@ -479,8 +488,8 @@ TEST_P(LiveViewTest, HiddenLinesKeyAndCheckButtonSendTheSwitch) {
       act({"key", "h"});
     }
     settle_sent(first_line);
-    EXPECT_EQ(sent_since(first_line), Lines{row.sent});
-    EXPECT_EQ(session().eval("set HIDDEN"), std::string(row.sent + 1));
+    EXPECT_EQ(sent_since(first_line), protocol::group('H', {row.on}));
+    EXPECT_EQ(session().eval("set HIDDEN"), row.on);
   }
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
