@@ -13,6 +13,7 @@
 
 #include "engine_state.h"
 #include "gui_script.h"
+#include "protocol_table.h"
 #include "redraw.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
@@ -46,11 +47,22 @@ std::size_t count(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// Lines for the stand-in shell to send, in printf's %b form.
+std::string standin_sends(const std::string& lines) {
+  std::string escaped;
+  for (char c : lines)
+    escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return escaped;
+}
+
 TEST(Child, ScriptArrivesFirstThenOneClearPerPass) {
   TempDir dir("child");
+  const std::string sends =
+      protocol::group_text('x', {"1"}) + protocol::group_text('b', {}) +
+      protocol::group_text('q', {}) + protocol::group_text('x', {"2"});
   const support::Ending result =
       run_engine({"WISH=" + standin, "STANDIN_DIR=" + dir.path().string(),
-                  "STANDIN_SEND=x1\\nb\\nq\\nx2\\n"});
+                  "STANDIN_SEND=" + standin_sends(sends)});
   ASSERT_TRUE(result.exited());
   EXPECT_EQ(result.status, 0);
   ASSERT_TRUE(wait_for_standin(dir));
@@ -59,8 +71,9 @@ TEST(Child, ScriptArrivesFirstThenOneClearPerPass) {
   const auto script_head = gui_script_text.substr(0, 40);
   EXPECT_EQ(received.compare(0, script_head.size(), script_head), 0);
   // Three passes: "x1", "b" and the last one, "q"; "x2" is never read.
-  EXPECT_EQ(count(received, ".canvas delete all\n"), 3u);
-  const auto first_clear = received.find(".canvas delete all\n");
+  const std::string clear = std::string(protocol::clear_line) + "\n";
+  EXPECT_EQ(count(received, clear), 3u);
+  const auto first_clear = received.find(clear);
   EXPECT_NE(received.rfind("\napply\n", first_clear), std::string::npos);
 }
 

@@ -478,7 +478,7 @@ TEST_P(GuiTest, ErrorWindowShowsTheFileNameAsItIs) {
 // The lines of the last pass the engine wrote, from its clear on.
 Lines last_pass(const Lines& downstream) {
   const auto clear = std::find(downstream.rbegin(), downstream.rend(),
-                               std::string(".canvas delete all"));
+                               std::string(protocol::clear_line));
   return Lines(clear.base() - 1, downstream.end());
 }
 

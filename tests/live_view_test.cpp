@@ -136,7 +136,7 @@ std::string zoom_line(const std::string& zoom) {
 
 std::size_t clears(const Lines& downstream) {
   return static_cast<std::size_t>(std::count(
-      downstream.begin(), downstream.end(), std::string(".canvas delete all")));
+      downstream.begin(), downstream.end(), std::string(protocol::clear_line)));
 }
 
 TEST_P(LiveViewTest, DragTurnsThePictureWithTheHandWithoutBacklog) {

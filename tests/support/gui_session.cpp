@@ -248,7 +248,7 @@ bool GuiSession::settle(std::chrono::milliseconds timeout) {
     const int passes = passes_for(upstream());
     const auto down = downstream();
     const auto clears =
-        std::count(down.begin(), down.end(), std::string(".canvas delete all"));
+        std::count(down.begin(), down.end(), std::string(protocol::clear_line));
     if (down.size() != seen) {
       seen = down.size();
       quiet_since = Clock::now();

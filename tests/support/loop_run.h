@@ -48,7 +48,7 @@ struct LoopRun {
   std::vector<std::vector<std::string>> passes() const {
     std::vector<std::vector<std::string>> result;
     for (const std::string& line : lines()) {
-      if (line == ".canvas delete all") result.emplace_back();
+      if (line == protocol::clear_line) result.emplace_back();
       if (!result.empty()) result.back().push_back(line);
     }
     return result;
