@@ -5,7 +5,8 @@
 # the commands of the last redraw as the engine wrote them, taken from the
 # copy of the engine's output in the file named by ROTATION_PROBE_LOG. The
 # two lists of times, in ms, go to the file named by ROTATION_PROBE_OUT, one
-# line each; then it quits.
+# line each; then it quits. With ROTATION_PROBE_HIDDEN set, hidden lines are
+# switched on first.
 
 namespace eval rotation_probe {
     # The axes, which the engine draws last: marker, line, marker, ... marker.
@@ -23,9 +24,13 @@ namespace eval rotation_probe {
 proc rotation_probe::wait_drawn {then} {
     variable axes
     set all [.canvas find all]
+    # With hidden lines some of the axes may be hidden; the default shell,
+    # the only one timed so, has the whole redraw once the mark is gone.
+    set hidden [info exists ::env(ROTATION_PROBE_HIDDEN)]
     if {[llength [.canvas find withtag probe_mark]] == 0
-            && [lmap item [lrange $all end-14 end] {.canvas type $item}]
-               eq $axes} {
+            && ($hidden
+                || [lmap item [lrange $all end-14 end] {.canvas type $item}]
+                   eq $axes)} {
         update idletasks
         uplevel #0 $then
     } else {
@@ -44,6 +49,10 @@ proc rotation_probe::begin {} {
     }
     mark
     set ::RES 100
+    if {[info exists ::env(ROTATION_PROBE_HIDDEN)]} {
+        set ::HIDDEN 1
+        send::H 1
+    }
     ::apply
     wait_drawn rotation_probe::press
 }
