@@ -21,6 +21,7 @@
 #include "protocol_table.h"
 #include "redraw.h"
 #include "trans.h"
+#include "view.h"
 
 namespace {
 
@@ -39,16 +40,22 @@ FileStream open_sink(benchmark::State& bench) {
   return sink;
 }
 
+// The view a pass makes of the state.
+View view_of(const EngineState& state) {
+  return make_view(state.xrot, state.yrot, state.zrot, state.zoom,
+                   state.center_x, state.center_y, state.res);
+}
+
 // A state sampled and projected at the given resolution, ready to draw.
 std::unique_ptr<EngineState> prepared_state(int res) {
   auto state = std::make_unique<EngineState>();
   state->res = res;
   prepare_formula(state->function_text.data(), state->formula);
-  calculate(state->x_lines, state->y_lines, state->exag, state->res,
-            state->minx, state->maxx, state->miny, state->maxy, state->formula);
+  const View view = view_of(*state);
+  calculate(state->x_lines, state->y_lines, state->exag, view.grid, state->minx,
+            state->maxx, state->miny, state->maxy, state->formula);
   transform(state->x_lines, state->x_projected, state->y_lines,
-            state->y_projected, state->xrot, state->yrot, state->zrot,
-            state->res);
+            state->y_projected, view.rotation, view.grid);
   return state;
 }
 
@@ -69,10 +76,10 @@ void BM_calculate(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
   state->res = static_cast<int>(bench.range(0));
   prepare_formula(state->function_text.data(), state->formula);
+  const GridSize grid = view_of(*state).grid;
   for (auto _ : bench) {
-    calculate(state->x_lines, state->y_lines, state->exag, state->res,
-              state->minx, state->maxx, state->miny, state->maxy,
-              state->formula);
+    calculate(state->x_lines, state->y_lines, state->exag, grid, state->minx,
+              state->maxx, state->miny, state->maxy, state->formula);
     benchmark::ClobberMemory();
   }
   bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
@@ -97,10 +104,10 @@ void BM_calculate_text(benchmark::State& bench) {
     bench.SkipWithError("the text reads neither way");
     return;
   }
+  const GridSize grid = view_of(*state).grid;
   for (auto _ : bench) {
-    calculate(state->x_lines, state->y_lines, state->exag, state->res,
-              state->minx, state->maxx, state->miny, state->maxy,
-              state->formula);
+    calculate(state->x_lines, state->y_lines, state->exag, grid, state->minx,
+              state->maxx, state->miny, state->maxy, state->formula);
     benchmark::ClobberMemory();
   }
   bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
@@ -124,10 +131,10 @@ BENCHMARK(BM_prepare_formula)->DenseRange(0, postfix_and_infix.size() - 1);
 
 void BM_transform(benchmark::State& bench) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));
+  const View view = view_of(*state);
   for (auto _ : bench) {
     transform(state->x_lines, state->x_projected, state->y_lines,
-              state->y_projected, state->xrot, state->yrot, state->zrot,
-              state->res);
+              state->y_projected, view.rotation, view.grid);
     benchmark::ClobberMemory();
   }
   bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
@@ -137,11 +144,12 @@ BENCHMARK(BM_transform)->Arg(100)->Unit(benchmark::kMicrosecond);
 // The mesh's line items, 2 * res * (res - 1) of them.
 void BM_graph(benchmark::State& bench) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));
+  const View view = view_of(*state);
   FileStream sink = open_sink(bench);
   if (!sink) return;
   for (auto _ : bench) {
-    graph(state->x_projected, state->y_projected, state->zoom, state->res,
-          state->center_x, state->center_y, sink.get(), state->color.data());
+    graph(state->x_projected, state->y_projected, view.canvas, view.grid,
+          sink.get(), state->color.data());
   }
   bench.SetItemsProcessed(bench.iterations() * 2 * state->res *
                           (state->res - 1));

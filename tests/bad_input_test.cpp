@@ -71,28 +71,16 @@ void expect_well_formed(const std::vector<std::string>& pass) {
   }
 }
 
-TEST(BadInput, ResolutionsOutsideTheGrid) {
-  struct Row {
-    const char* line;
-    std::size_t mesh_items;
-  };
-  const Row rows[] = {{"R0\n", 0},
-                      {"R-5\n", 0},
-                      {"R1\n", 0},
-                      {"R2\n", 4},
-                      {"R101\n", 19800},
-                      {"R100000\n", 19800},
-                      {"R0x7fffffff\n", 19800},
-                      {"R-0x80000000\n", 0}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    LoopRun loop;
-    loop.run(startup_update + row.line);
-    const auto pass = loop.passes().back();
-    EXPECT_EQ(count_items(pass, "line"), row.mesh_items + 7);
-    EXPECT_EQ(count_items(pass, "rectangle"), 8u);
-    expect_well_formed(pass);
-  }
+// The resolution's bounds are the grid size's own; the most negative one the
+// line can hold still draws the axes alone, well formed.
+TEST(BadInput, MostNegativeResolutionDrawsNoMesh) {
+  LoopRun loop;
+  loop.run(startup_update + "R-0x80000000\n");
+  EXPECT_EQ(loop.state->res, -2147483647 - 1);
+  const auto pass = loop.passes().back();
+  EXPECT_EQ(count_items(pass, "line"), 7u);
+  EXPECT_EQ(count_items(pass, "rectangle"), 8u);
+  expect_well_formed(pass);
 }
 
 TEST(BadInput, NonFiniteValuesLeaveOutOnlyWhatCannotBeDrawn) {

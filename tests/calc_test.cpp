@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -38,23 +37,18 @@ std::unique_ptr<Grids> sentinel_grids() {
   return grids;
 }
 
+// Grid sizes as they come; their bounds are the grid size's own.
 TEST(Calculate, WritesOnlyTheSampledBlock) {
-  const struct {
-    int res;
-    int side;
-  } cases[] = {{INT_MIN, 0}, {-1, 0},       {0, 0},        {1, 1},
-               {2, 2},       {5, 5},        {99, 99},      {100, 100},
-               {101, 100},   {100000, 100}, {INT_MAX, 100}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.res);
+  for (const int side : {0, 1, 5, grid_side}) {
+    SCOPED_TRACE(side);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, 1.0, c.res, -1.0, 2.0, -3.0, 4.0,
+    calculate(g->x_lines, g->y_lines, 1.0, GridSize(side), -1.0, 2.0, -3.0, 4.0,
               *formula_of("xy+"));
     int wrong = 0;
     for (const SurfaceGrid* grid : {&g->x_lines, &g->y_lines}) {
       for (int i = 0; i < grid_side; ++i) {
         for (int j = 0; j < grid_side; ++j) {
-          const bool inside = i < c.side && j < c.side;
+          const bool inside = i < side && j < side;
           if (same((*grid)[i][j], sentinel) == inside) ++wrong;
         }
       }
@@ -63,31 +57,11 @@ TEST(Calculate, WritesOnlyTheSampledBlock) {
   }
 }
 
-TEST(Calculate, ResolutionAboveGridSideSamplesLikeGridSide) {
-  auto expected = sentinel_grids();
-  calculate(expected->x_lines, expected->y_lines, 2.0, grid_side, -3.14, 3.14,
-            -1.0, 5.0, *formula_of("xy*s"));
-  for (int res : {grid_side + 1, 100000}) {
-    SCOPED_TRACE(res);
-    auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, 2.0, res, -3.14, 3.14, -1.0, 5.0,
-              *formula_of("xy*s"));
-    int differing = 0;
-    for (int i = 0; i < grid_side; ++i) {
-      for (int j = 0; j < grid_side; ++j) {
-        if (!same(g->x_lines[i][j], expected->x_lines[i][j])) ++differing;
-        if (!same(g->y_lines[i][j], expected->y_lines[i][j])) ++differing;
-      }
-    }
-    EXPECT_EQ(differing, 0);
-  }
-}
-
 TEST(Calculate, StartValues) {
   auto g = sentinel_grids();
   const double exag = 3.0;
-  calculate(g->x_lines, g->y_lines, exag, 10, -3.14, 3.14, -3.14, 3.14,
-            *formula_of("xy+s"));
+  calculate(g->x_lines, g->y_lines, exag, GridSize(10), -3.14, 3.14, -3.14,
+            3.14, *formula_of("xy+s"));
   const double step = 6.28 / 9;
   EXPECT_NEAR(g->x_lines[0][1].x - g->x_lines[0][0].x, 0.697778, 1e-6);
   for (int j = 0; j < 10; ++j) {
@@ -128,8 +102,8 @@ TEST(Calculate, LatticeCoordinates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.res);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, 1.0, c.res, c.min, c.max, c.min, c.max,
-              *formula_of("xy-"));
+    calculate(g->x_lines, g->y_lines, 1.0, GridSize(c.res), c.min, c.max, c.min,
+              c.max, *formula_of("xy-"));
     const auto n = c.expected.size();
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
@@ -154,8 +128,8 @@ TEST(Calculate, YLinesAreXLinesTransposed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.res);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, 2.5, c.res, c.minx, c.maxx, c.miny,
-              c.maxy, *formula_of("xy-ye*"));
+    calculate(g->x_lines, g->y_lines, 2.5, GridSize(c.res), c.minx, c.maxx,
+              c.miny, c.maxy, *formula_of("xy-ye*"));
     int differing = 0;
     for (int i = 0; i < c.res; ++i) {
       for (int j = 0; j < c.res; ++j) {
@@ -186,7 +160,7 @@ TEST(Calculate, HeightIsExaggeratedValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto g = sentinel_grids();
-    calculate(g->x_lines, g->y_lines, c.exag, 1, 2.0, 7.0, 3.0, 8.0,
+    calculate(g->x_lines, g->y_lines, c.exag, GridSize(1), 2.0, 7.0, 3.0, 8.0,
               *formula_of(c.text));
     for (const SamplePoint& p : {g->x_lines[0][0], g->y_lines[0][0]}) {
       EXPECT_EQ(p.x, 2.0);

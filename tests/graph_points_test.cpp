@@ -14,7 +14,8 @@ std::string draw(std::span<const PlanePoint> points, int count, double cx,
                  double cy, double zoom) {
   FileStream out(std::tmpfile());
   if (!out) return "no temporary file";
-  graph_points(points, count, cx, cy, out.get(), "red", "grey", zoom);
+  graph_points(points, count, CanvasMapping{cx, cy, zoom}, out.get(), "red",
+               "grey");
   return contents(out.get());
 }
 

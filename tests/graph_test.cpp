@@ -26,27 +26,29 @@ struct Projected {
   ProjectedGrid x{}, y{};
 };
 
-std::string draw(const Projected& grids, double zoom, int res, double cx,
-                 double cy, const char* colour) {
+std::string draw(const Projected& grids, const CanvasMapping& canvas, int side,
+                 const char* colour) {
   FileStream out(std::tmpfile());
   if (!out) return "no temporary file";
-  graph(grids.x, grids.y, zoom, res, cx, cy, out.get(), colour);
+  graph(grids.x, grids.y, canvas, GridSize(side), out.get(), colour);
   return contents(out.get());
 }
 
 struct MappingCase {
-  double zoom, cx, cy;
+  CanvasMapping mapping;  // centre x, centre y, zoom
   PlanePoint point;
   const char* canvas;  // "X Y" of the point
 };
 
 constexpr MappingCase mapping_cases[] = {
-    {30, 150, 150, {1, 1}, "180.000000 120.000000"},
-    {30, 150, 150, {0, 0}, "150.000000 150.000000"},
-    {0, 150, 150, {5, -7}, "150.000000 150.000000"},
-    {-30, 150, 150, {1, 1}, "120.000000 180.000000"},
-    {2.5, 0, 0, {-5, 5}, "-12.500000 -12.500000"},
-    {1e6, 100, 100, {2e7, -2e7}, "20000000000100.000000 20000000000100.000000"},
+    {{150, 150, 30}, {1, 1}, "180.000000 120.000000"},
+    {{150, 150, 30}, {0, 0}, "150.000000 150.000000"},
+    {{150, 150, 0}, {5, -7}, "150.000000 150.000000"},
+    {{150, 150, -30}, {1, 1}, "120.000000 180.000000"},
+    {{0, 0, 2.5}, {-5, 5}, "-12.500000 -12.500000"},
+    {{100, 100, 1e6},
+     {2e7, -2e7},
+     "20000000000100.000000 20000000000100.000000"},
 };
 
 TEST(Graph, MapsProjectedPointsOntoTheCanvas) {
@@ -58,8 +60,7 @@ TEST(Graph, MapsProjectedPointsOntoTheCanvas) {
     }
     const std::string item = std::string(".canvas create line ") + row.canvas +
                              " " + row.canvas + " -fill blue\n";
-    EXPECT_EQ(draw(*grids, row.zoom, 2, row.cx, row.cy, "blue"),
-              item + item + item + item);
+    EXPECT_EQ(draw(*grids, row.mapping, 2, "blue"), item + item + item + item);
   }
 }
 
@@ -78,7 +79,7 @@ std::unique_ptr<Projected> numbered_grids() {
 
 TEST(Graph, InterleavesXAndYSegmentsRowByRow) {
   const auto grids = numbered_grids();
-  EXPECT_EQ(draw(*grids, 1, 2, 0, 0, "a;b"),
+  EXPECT_EQ(draw(*grids, {0, 0, 1}, 2, "a;b"),
             ".canvas create line 100.000000 0.000000 101.000000 0.000000 "
             "-fill a\\;b\n"
             ".canvas create line 200.000000 -1.000000 201.000000 -1.000000 "
@@ -90,21 +91,20 @@ TEST(Graph, InterleavesXAndYSegmentsRowByRow) {
 }
 
 struct CountCase {
-  int res;
+  int side;
   std::size_t items;
 };
 
+// Grid sizes as they come; their bounds are the grid size's own.
 constexpr CountCase count_cases[] = {
-    {-3, 0},      {0, 0},       {1, 0},
-    {2, 4},       {3, 12},      {10, 180},
-    {100, 19800}, {101, 19800}, {2147483647, 19800},
+    {0, 0}, {1, 0}, {2, 4}, {3, 12}, {grid_side, 19800},
 };
 
 TEST(Graph, WritesTwoSegmentsPerNeighbourPairInTheColour) {
   const auto grids = numbered_grids();
   for (const auto& row : count_cases) {
-    SCOPED_TRACE(testing::Message() << "res " << row.res);
-    const auto lines = lines_of(draw(*grids, 30, row.res, 150, 150, "blue"));
+    SCOPED_TRACE(testing::Message() << "side " << row.side);
+    const auto lines = lines_of(draw(*grids, {150, 150, 30}, row.side, "blue"));
     EXPECT_EQ(lines.size(), row.items);
     for (const auto& line : lines) {
       ASSERT_TRUE(line.starts_with(".canvas create line ")) << line;
@@ -117,7 +117,7 @@ TEST(Graph, LeavesOutOnlySegmentsWithANonFiniteEnd) {
   auto grids = numbered_grids();
   grids->x[1][1].v = std::numeric_limits<double>::quiet_NaN();
   grids->y[2][0].u = std::numeric_limits<double>::infinity();
-  const auto lines = lines_of(draw(*grids, 1, 3, 0, 0, "blue"));
+  const auto lines = lines_of(draw(*grids, {0, 0, 1}, 3, "blue"));
   // Of 12 segments, x row 1 loses both, y row 2 its first.
   EXPECT_EQ(lines.size(), 9u);
   for (const auto& line : lines) {

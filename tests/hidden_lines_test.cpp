@@ -370,7 +370,7 @@ TEST(HiddenLineIndex, CellsWithoutAreaOrNotFiniteHideNothing) {
     }
     const ViewRotation r = view_rotation(row.xrot, 0, 0);
     transform(state->x_lines, state->x_projected, state->y_lines,
-              state->y_projected, r, 10);
+              state->y_projected, r, GridSize(10));
     HiddenLineIndex& index = state->hidden_index;
     build_hidden_line_index(index, state->x_lines, state->x_projected, r, 10);
     EXPECT_EQ(index.cell_count, 0);

@@ -111,6 +111,26 @@ TEST(Redraw, WhichCommandsSampleAgain) {
   }
 }
 
+// The resolution's bounds are the grid size's own; here only that a pass,
+// with hidden lines or without, draws the mesh the view's grid size holds.
+TEST(Redraw, MeshFollowsTheViewsGridSize) {
+  struct Row {
+    std::string commands;
+    std::size_t mesh_items;
+  };
+  const Row rows[] = {{"R101\n", 19800u}, {"R1\n", 0u}, {"H1\nR1\n", 0u}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.commands);
+    LoopRun loop;
+    loop.run(startup_update + row.commands);
+    const auto pass = loop.passes().back();
+    ASSERT_EQ(pass.size(), 1u + row.mesh_items + 15u);
+    for (std::size_t i = 1; i <= row.mesh_items; ++i) {
+      ASSERT_TRUE(pass[i].ends_with(" -fill blue")) << pass[i];
+    }
+  }
+}
+
 TEST(Redraw, RotationProjectsTheStoredSamples) {
   LoopRun loop;
   loop.run(startup_update);

@@ -42,41 +42,31 @@ bool same_bits(const PlanePoint& a, const PlanePoint& b) {
 }
 
 // The projection transform_points gives for one point.
-PlanePoint projected_alone(const SamplePoint& p, double xrot, double yrot,
-                           double zrot) {
+PlanePoint projected_alone(const SamplePoint& p, const ViewRotation& rotation) {
   const std::array<SamplePoint, 1> in{p};
   std::array<PlanePoint, 1> out{};
-  transform_points(in, out, xrot, yrot, zrot, 1);
+  transform_points(in, out, rotation, 1);
   return out[0];
 }
 
-struct BlockCase {
-  int res;
-  std::size_t block;
-};
-
-constexpr BlockCase block_cases[] = {
-    {-5, 0},    {0, 0},     {1, 1},
-    {2, 2},     {10, 10},   {37, 37},
-    {100, 100}, {101, 100}, {2147483647, 100},
-};
-
+// Grid sizes as they come; their bounds are the grid size's own.
 TEST(Transform, WritesTheBlockAndAgreesWithTransformPoints) {
-  constexpr double xrot = 0.392, yrot = -1.7, zrot = 12.5;
-  for (const auto& row : block_cases) {
-    SCOPED_TRACE(testing::Message() << "res " << row.res);
+  const ViewRotation rotation = view_rotation(0.392, -1.7, 12.5);
+  for (const int side : {0, 1, 37, grid_side}) {
+    SCOPED_TRACE(testing::Message() << "side " << side);
+    const auto block = static_cast<std::size_t>(side);
     auto grids = make_grids();
     transform(grids->x_lines, grids->x_projected, grids->y_lines,
-              grids->y_projected, xrot, yrot, zrot, row.res);
+              grids->y_projected, rotation, GridSize(side));
     std::size_t mismatches = 0;
     for (std::size_t i = 0; i < grid_side; ++i) {
       for (std::size_t j = 0; j < grid_side; ++j) {
-        const bool inside = i < row.block && j < row.block;
+        const bool inside = i < block && j < block;
         const PlanePoint x_expected =
-            inside ? projected_alone(grids->x_lines[i][j], xrot, yrot, zrot)
+            inside ? projected_alone(grids->x_lines[i][j], rotation)
                    : untouched;
         const PlanePoint y_expected =
-            inside ? projected_alone(grids->y_lines[i][j], xrot, yrot, zrot)
+            inside ? projected_alone(grids->y_lines[i][j], rotation)
                    : untouched;
         if (!same_bits(grids->x_projected[i][j], x_expected) ||
             !same_bits(grids->y_projected[i][j], y_expected)) {
@@ -93,7 +83,7 @@ TEST(Transform, WritesTheBlockAndAgreesWithTransformPoints) {
 TEST(Transform, SeenFromAboveWithoutRotation) {
   auto grids = make_grids();
   transform(grids->x_lines, grids->x_projected, grids->y_lines,
-            grids->y_projected, 0, 0, 0, 3);
+            grids->y_projected, view_rotation(0, 0, 0), GridSize(3));
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) {
       SCOPED_TRACE(testing::Message() << "[" << i << "][" << j << "]");

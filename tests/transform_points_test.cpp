@@ -54,7 +54,8 @@ TEST(TransformPoints, ProjectsByTheViewRotation) {
     SCOPED_TRACE(row.name);
     const std::array<SamplePoint, 1> points{row.point};
     std::array<PlanePoint, 1> projected{};
-    transform_points(points, projected, row.xrot, row.yrot, row.zrot, 1);
+    transform_points(points, projected,
+                     view_rotation(row.xrot, row.yrot, row.zrot), 1);
     EXPECT_NEAR(projected[0].u, row.expected.u, row.tolerance);
     EXPECT_NEAR(projected[0].v, row.expected.v, row.tolerance);
   }
@@ -85,8 +86,8 @@ TEST(TransformPoints, WritesOnlyTheCountedPoints) {
     std::array<PlanePoint, 8> projected;
     projected.fill(untouched);
     transform_points(std::span(points).first(row.points_size),
-                     std::span(projected).first(row.projected_size), 0, 0, 0,
-                     row.count);
+                     std::span(projected).first(row.projected_size),
+                     view_rotation(0, 0, 0), row.count);
     for (std::size_t i = 0; i < projected.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "entry " << i);
       const PlanePoint expected =

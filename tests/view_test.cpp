@@ -1,9 +1,8 @@
-// The view of a pass: the rotation, the canvas mapping and the resolution.
+// The view of a pass: the rotation, the canvas mapping and the grid size.
 #include "view.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <random>
 
@@ -50,20 +49,10 @@ TEST(CanvasMapping, PutsTheOriginOnTheCentreWithVUpward) {
   EXPECT_EQ(canvas.y({0, -0.5}), 115.0);
 }
 
-TEST(MakeView, BoundsTheResolutionByTheGrids) {
-  const struct {
-    int res, resolution;
-  } rows[] = {{10, 10}, {100, 100}, {101, 100}, {INT_MAX, 100},
-              {1, 1},   {0, 0},     {-5, 0},    {INT_MIN, 0}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.res);
-    EXPECT_EQ(make_view(0, 0, 0, 30, 150, 150, row.res).resolution,
-              row.resolution);
-  }
-}
-
-TEST(MakeView, CarriesTheRotationAndTheMapping) {
-  const View view = make_view(0.392, 0.196, 0.196, 20, 320, 240, 10);
+// The resolution's bounds are the grid size's own; here only that the one
+// asked for reaches it.
+TEST(MakeView, CarriesTheRotationTheMappingAndTheGridSize) {
+  const View view = make_view(0.392, 0.196, 0.196, 20, 320, 240, 37);
   const PlanePoint expected =
       project(view_rotation(0.392, 0.196, 0.196), SamplePoint{1, 2, 3});
   const PlanePoint got = project(view.rotation, SamplePoint{1, 2, 3});
@@ -72,6 +61,7 @@ TEST(MakeView, CarriesTheRotationAndTheMapping) {
   EXPECT_EQ(view.canvas.center_x, 320.0);
   EXPECT_EQ(view.canvas.center_y, 240.0);
   EXPECT_EQ(view.canvas.zoom, 20.0);
+  EXPECT_EQ(view.grid.samples(), 37);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 void project_surface(EngineState& s, const View& view) {
   transform(s.x_lines, s.x_projected, s.y_lines, s.y_projected, view.rotation,
-            view.resolution);
+            view.grid);
 }
 
 void project_points(EngineState& s, const View& view) {
@@ -50,8 +50,8 @@ void prepare_function(EngineState& s, PassFlags flags, std::FILE* out) {
 void recompute(EngineState& s, PassFlags flags, const View& view) {
   if (flags.resample) {
     if (s.show_surface) {
-      calculate(s.x_lines, s.y_lines, s.exag, view.resolution, s.minx, s.maxx,
-                s.miny, s.maxy, s.formula);
+      calculate(s.x_lines, s.y_lines, s.exag, view.grid, s.minx, s.maxx, s.miny,
+                s.maxy, s.formula);
       project_surface(s, view);
     }
     if (s.show_points) project_points(s, view);
@@ -67,7 +67,7 @@ void recompute(EngineState& s, PassFlags flags, const View& view) {
 // The same with what the surface hides left out.
 void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
   build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
-                          view.rotation, view.resolution);
+                          view.rotation, view.grid.samples());
   graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
                s.y_projected, view, out, s.color.data());
   if (s.show_points) {
@@ -85,7 +85,7 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
 // Surface lowest, then the point chain, the axes on top.
 void draw(const EngineState& s, const View& view, std::FILE* out) {
   if (s.show_surface) {
-    graph(s.x_projected, s.y_projected, view.canvas, view.resolution, out,
+    graph(s.x_projected, s.y_projected, view.canvas, view.grid, out,
           s.color.data());
   }
   if (s.show_points) {

@@ -6,9 +6,10 @@ namespace {
 
 // value(x, y) is the function in one reading, chosen once per grid pair.
 template <typename Value>
-void sample(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
-            double minx, double maxx, double miny, double maxy, Value value) {
-  const int n = grid_resolution(res);
+void sample(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
+            GridSize grid, double minx, double maxx, double miny, double maxy,
+            Value value) {
+  const int n = grid.samples();
   if (n <= 0) return;
   // A single sample needs no step.
   const double span = n > 1 ? static_cast<double>(n - 1) : 1.0;
@@ -35,16 +36,16 @@ void sample(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
 
 }  // namespace
 
-void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag, int res,
-               double minx, double maxx, double miny, double maxy,
-               const Formula& formula) {
+void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
+               GridSize grid, double minx, double maxx, double miny,
+               double maxy, const Formula& formula) {
   if (formula.infix) {
     const InfixProgram& program = formula.program;
-    sample(x_lines, y_lines, exag, res, minx, maxx, miny, maxy,
+    sample(x_lines, y_lines, exag, grid, minx, maxx, miny, maxy,
            [&program](double x, double y) { return evaluate(program, x, y); });
   } else {
     const char* text = formula.text;
-    sample(x_lines, y_lines, exag, res, minx, maxx, miny, maxy,
+    sample(x_lines, y_lines, exag, grid, minx, maxx, miny, maxy,
            [text](double x, double y) { return f(x, y, text); });
   }
 }

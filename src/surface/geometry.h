@@ -20,8 +20,8 @@ struct PlanePoint {
   double u = 0, v = 0;
 };
 
-// Element [i][j] is row i, column j; only the first res rows and columns are
-// used.
+// Element [i][j] is row i, column j; only the first GridSize::samples() rows
+// and columns are used.
 using SurfaceGrid = std::array<std::array<SamplePoint, grid_side>, grid_side>;
 using ProjectedGrid = std::array<std::array<PlanePoint, grid_side>, grid_side>;
 
@@ -31,7 +31,15 @@ using ProjectedList = std::array<PlanePoint, point_capacity>;
 using AxisPoints = std::array<SamplePoint, axis_point_count>;
 using AxisProjected = std::array<PlanePoint, axis_point_count>;
 
-// The resolution a grid can hold: res limited to 0..grid_side.
-constexpr int grid_resolution(int res) {
-  return res < 0 ? 0 : (res > grid_side ? grid_side : res);
-}
+// The samples per side that a grid actually uses: a requested resolution
+// bounded to 0..grid_side when it is made, so that whoever reads it may index
+// a grid with it.
+class GridSize {
+ public:
+  constexpr explicit GridSize(int res)
+      : samples_(res < 0 ? 0 : (res > grid_side ? grid_side : res)) {}
+  constexpr int samples() const { return samples_; }
+
+ private:
+  int samples_;
+};

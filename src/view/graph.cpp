@@ -6,16 +6,9 @@
 #include "downstream.h"
 
 void graph(const ProjectedGrid& x_projected, const ProjectedGrid& y_projected,
-           double zoom, int res, double center_x, double center_y,
-           std::FILE* out, const char* color) {
-  graph(x_projected, y_projected, CanvasMapping{center_x, center_y, zoom}, res,
-        out, color);
-}
-
-void graph(const ProjectedGrid& x_projected, const ProjectedGrid& y_projected,
-           const CanvasMapping& canvas, int resolution, std::FILE* out,
+           const CanvasMapping& canvas, GridSize grid, std::FILE* out,
            const char* color) {
-  const auto n = static_cast<std::size_t>(grid_resolution(resolution));
+  const auto n = static_cast<std::size_t>(grid.samples());
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
   auto segment = [&](const PlanePoint& a, const PlanePoint& b) {

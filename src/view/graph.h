@@ -6,13 +6,9 @@
 #include "geometry.h"
 #include "view.h"
 
-// Writes 2*res*(res-1) line items, x-line and y-line segments interleaved,
-// mapping (u, v) to (center_x + zoom*u, center_y - zoom*v).
+// Writes 2*n*(n-1) line items for n = grid.samples(), x-line and y-line
+// segments interleaved row by row, each placed on the canvas by the mapping;
+// a segment with an end that is not finite is left out.
 void graph(const ProjectedGrid& x_projected, const ProjectedGrid& y_projected,
-           double zoom, int res, double center_x, double center_y,
-           std::FILE* out, const char* color);
-
-// The same with the mapping and resolution worked out once for the pass.
-void graph(const ProjectedGrid& x_projected, const ProjectedGrid& y_projected,
-           const CanvasMapping& canvas, int resolution, std::FILE* out,
+           const CanvasMapping& canvas, GridSize grid, std::FILE* out,
            const char* color);

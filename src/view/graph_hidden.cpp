@@ -85,7 +85,7 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color) {
-  const int n = grid_resolution(view.resolution);
+  const int n = view.grid.samples();
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
   VisibleWriter writer(index, view.canvas, out);

@@ -7,14 +7,6 @@
 #include "downstream.h"
 
 void graph_points(std::span<const PlanePoint> projected, int count,
-                  double center_x, double center_y, std::FILE* out,
-                  const char* point_color, const char* line_color,
-                  double zoom) {
-  graph_points(projected, count, CanvasMapping{center_x, center_y, zoom}, out,
-               point_color, line_color);
-}
-
-void graph_points(std::span<const PlanePoint> projected, int count,
                   const CanvasMapping& canvas, std::FILE* out,
                   const char* point_color, const char* line_color) {
   if (count <= 0 || out == nullptr) return;

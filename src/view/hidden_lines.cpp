@@ -380,7 +380,7 @@ void HiddenSpans::add(double from, double to) {
 void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
                              const ProjectedGrid& x_projected,
                              const ViewRotation& rotation, int resolution) {
-  const int n = grid_resolution(resolution);
+  const int n = GridSize(resolution).samples();
   index.cell_count = 0;
   // Level ground turns on the canvas as the lattice does when seen from
   // above (w rising with z), the other way when seen from below. The viewer

@@ -5,12 +5,6 @@
 #include <cstddef>
 
 void transform_points(std::span<const SamplePoint> points,
-                      std::span<PlanePoint> projected, double xrot, double yrot,
-                      double zrot, int count) {
-  transform_points(points, projected, view_rotation(xrot, yrot, zrot), count);
-}
-
-void transform_points(std::span<const SamplePoint> points,
                       std::span<PlanePoint> projected,
                       const ViewRotation& rotation, int count) {
   if (count <= 0) return;

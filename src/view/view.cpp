@@ -60,5 +60,5 @@ View make_view(double xrot, double yrot, double zrot, double zoom,
                double center_x, double center_y, int res) {
   return {view_rotation(xrot, yrot, zrot),
           {center_x, center_y, zoom},
-          grid_resolution(res)};
+          GridSize(res)};
 }

@@ -1,5 +1,5 @@
 // The view of one pass: the rotation, the mapping onto the canvas and the
-// resolution that the grids can hold, worked out once and lent to every
+// samples per side of the grids, worked out once and lent to every
 // projection and drawing call of the pass.
 #pragma once
 
@@ -33,8 +33,9 @@ struct CanvasMapping {
 struct View {
   ViewRotation rotation;
   CanvasMapping canvas;
-  int resolution;  // samples per side actually drawn, 0..grid_side
+  GridSize grid;  // samples per side actually drawn
 };
 
+// res is the requested resolution, bounded by the grids.
 View make_view(double xrot, double yrot, double zrot, double zoom,
                double center_x, double center_y, int res);
