@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "item_line.h"
 #include "protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
@@ -36,38 +37,20 @@ std::string function_group(const std::string& text,
 }
 
 std::size_t count_items(const std::vector<std::string>& pass,
-                        const std::string& kind) {
+                        DownstreamKind kind) {
   return static_cast<std::size_t>(
       std::count_if(pass.begin(), pass.end(), [&](const std::string& line) {
-        return line.starts_with(".canvas create " + kind + " ");
+        const auto read = read_downstream_line(line);
+        return read && read->kind == kind;
       }));
 }
 
-// A plain fixed-point number with six decimals: no nan, inf or exponent.
-bool is_fixed6(const std::string& word) {
-  std::size_t i = word.starts_with("-") ? 1 : 0;
-  const std::size_t point = word.find('.');
-  if (point == std::string::npos || point == i || word.size() != point + 7) {
-    return false;
-  }
-  for (; i < word.size(); ++i) {
-    if (i != point && (word[i] < '0' || word[i] > '9')) return false;
-  }
-  return true;
-}
-
-// Every item holds four plain numbers, then its colour.
+// Every line reads back through the engine's one downstream reader: the
+// clear, items of four plain numbers (no nan, inf or exponent) and an
+// escaped colour word, error calls with an escaped message.
 void expect_well_formed(const std::vector<std::string>& pass) {
   for (const std::string& line : pass) {
-    if (!line.starts_with(".canvas create ")) continue;
-    std::istringstream words(line.substr(line.find(' ', 15) + 1));
-    std::string word;
-    for (int k = 0; k < 4; ++k) {
-      words >> word;
-      EXPECT_TRUE(is_fixed6(word)) << line;
-    }
-    words >> word;
-    EXPECT_EQ(word, "-fill") << line;
+    EXPECT_TRUE(read_downstream_line(line).has_value()) << line;
   }
 }
 
@@ -78,8 +61,8 @@ TEST(BadInput, MostNegativeResolutionDrawsNoMesh) {
   loop.run(startup_update + "R-0x80000000\n");
   EXPECT_EQ(loop.state->res, -2147483647 - 1);
   const auto pass = loop.passes().back();
-  EXPECT_EQ(count_items(pass, "line"), 7u);
-  EXPECT_EQ(count_items(pass, "rectangle"), 8u);
+  EXPECT_EQ(count_items(pass, DownstreamKind::line_item), 7u);
+  EXPECT_EQ(count_items(pass, DownstreamKind::rectangle_item), 8u);
   expect_well_formed(pass);
 }
 
@@ -220,7 +203,8 @@ TEST_F(PointFiles, RefusedFilesSayWhy) {
 TEST_F(PointFiles, ExactlyAThousandPointsLoad) {
   EXPECT_EQ(load(write("full", lines(1000, "1 2 3\n"))), "");
   EXPECT_EQ(loop.state->point_count, 1000);
-  EXPECT_EQ(count_items(loop.passes().back(), "rectangle"), 1000u + 8u);
+  EXPECT_EQ(count_items(loop.passes().back(), DownstreamKind::rectangle_item),
+            1000u + 8u);
 }
 
 TEST_F(PointFiles, FileDeletedBetweenLoadsKeepsTheLastPoints) {
@@ -229,7 +213,8 @@ TEST_F(PointFiles, FileDeletedBetweenLoadsKeepsTheLastPoints) {
   ASSERT_EQ(std::remove(path.c_str()), 0);
   EXPECT_EQ(load(path), "Error \"Error opening \\\"" + path + "\\\"\"");
   EXPECT_EQ(loop.state->point_count, 3);
-  EXPECT_EQ(count_items(loop.passes().back(), "rectangle"), 3u + 8u);
+  EXPECT_EQ(count_items(loop.passes().back(), DownstreamKind::rectangle_item),
+            3u + 8u);
 }
 
 }  // namespace

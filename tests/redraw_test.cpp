@@ -9,24 +9,36 @@
 #include <string>
 #include <vector>
 
+#include "item_line.h"
 #include "protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-const std::string line_prefix = ".canvas create line ";
-const std::string rect_prefix = ".canvas create rectangle ";
+// How an item line reads back through the engine's one downstream reader; a
+// line that does not read is a failure.
+DownstreamLine read_back(const std::string& line) {
+  const auto read = read_downstream_line(line);
+  EXPECT_TRUE(read.has_value()) << line;
+  return read.value_or(DownstreamLine{});
+}
 
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+bool is_line(const std::string& item) {
+  return read_back(item).kind == DownstreamKind::line_item;
+}
+
+bool is_rectangle(const std::string& item) {
+  return read_back(item).kind == DownstreamKind::rectangle_item;
+}
+
+std::string colour_of(const std::string& item) {
+  return unescape_tcl(read_back(item).word);
 }
 
 // The four coordinates of an item line.
 std::vector<double> coordinates(const std::string& item) {
-  double c[4] = {};
-  const auto at = item.find(' ', item.find("create ") + 7);
-  std::sscanf(item.c_str() + at, "%lf %lf %lf %lf", &c[0], &c[1], &c[2], &c[3]);
+  const auto c = read_back(item).coords;
   return {c[0], c[1], c[2], c[3]};
 }
 
@@ -50,7 +62,7 @@ TEST(Redraw, StartupDrawsFromZerosThenTheSurface) {
     ASSERT_EQ(passes[p].size(), 1u + 180u + 15u);
     for (std::size_t i = 1; i < passes[p].size(); ++i) {
       const auto c = coordinates(passes[p][i]);
-      const double half = starts_with(passes[p][i], rect_prefix) ? 2.0 : 0.0;
+      const double half = is_rectangle(passes[p][i]) ? 2.0 : 0.0;
       EXPECT_EQ(c, (std::vector<double>{150 - half, 150 - half, 150 + half,
                                         150 + half}));
     }
@@ -59,13 +71,13 @@ TEST(Redraw, StartupDrawsFromZerosThenTheSurface) {
   const auto& third = passes[2];
   ASSERT_EQ(third.size(), 1u + 180u + 15u);
   for (int i = 1; i <= 180; ++i) {
-    EXPECT_TRUE(starts_with(third[i], line_prefix));
-    EXPECT_TRUE(third[i].ends_with(" -fill blue"));
+    EXPECT_TRUE(is_line(third[i]));
+    EXPECT_EQ(colour_of(third[i]), "blue");
   }
   for (int k = 0; k < 15; ++k) {
     const std::string& item = third[181 + k];
-    EXPECT_TRUE(starts_with(item, k % 2 == 0 ? rect_prefix : line_prefix));
-    EXPECT_TRUE(item.ends_with(k % 2 == 0 ? " -fill red" : " -fill grey"));
+    EXPECT_EQ(is_rectangle(item), k % 2 == 0);
+    EXPECT_EQ(colour_of(item), k % 2 == 0 ? "red" : "grey");
   }
   // First x-line segment: (minx, miny) to (minx + dx, miny).
   const double dx = 6.28 / 9;
@@ -126,7 +138,7 @@ TEST(Redraw, MeshFollowsTheViewsGridSize) {
     const auto pass = loop.passes().back();
     ASSERT_EQ(pass.size(), 1u + row.mesh_items + 15u);
     for (std::size_t i = 1; i <= row.mesh_items; ++i) {
-      ASSERT_TRUE(pass[i].ends_with(" -fill blue")) << pass[i];
+      ASSERT_EQ(colour_of(pass[i]), "blue") << pass[i];
     }
   }
 }
@@ -194,7 +206,7 @@ TEST(Redraw, MissingPointFileShowsAnErrorBeforeTheRedraw) {
 double drawn_length(const std::vector<std::string>& pass) {
   double length = 0;
   for (const std::string& item : pass) {
-    if (!starts_with(item, line_prefix)) continue;
+    if (!is_line(item)) continue;
     const auto c = coordinates(item);
     length += std::hypot(c[2] - c[0], c[3] - c[1]);
   }
@@ -253,8 +265,8 @@ TEST(Redraw, PointFileIsDrawnBetweenSurfaceAndAxes) {
   const auto pass = loop.passes().back();
   ASSERT_EQ(pass.size(), 1u + 180u + 5u + 15u);
   EXPECT_NE(loop.state->x_lines[0][0].z, sentinel);  // sampled again
-  EXPECT_TRUE(starts_with(pass[181], rect_prefix));
-  EXPECT_TRUE(pass[182].ends_with(" -fill green"));
+  EXPECT_TRUE(is_rectangle(pass[181]));
+  EXPECT_EQ(colour_of(pass[182]), "green");
   // The first point is the origin, drawn at the centre.
   EXPECT_EQ(pass[181],
             ".canvas create rectangle 149.000000 149.000000 153.000000 "
