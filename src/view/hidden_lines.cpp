@@ -76,57 +76,47 @@ struct Query {
   SpacePoint a, b;
   double umin, umax, vmin, vmax, wmin;
   std::array<int, 2> own_cells;
-  double tolerance;
-  double du, dv, length2;  // b - a on the canvas plane, and its length squared
   float fumin, fumax, fvmin, fvmax, fwmin;  // the bounds, rounded outward
 };
 
-// Whether the cell's projection lies wholly to one side of the segment's
-// line, or wholly before its start or beyond its end: then it meets the
-// segment nowhere, or at an end alone.
-bool apart(const SpacePoint* const corners[4], const Query& q) {
-  int left = 0, right = 0, before = 0, beyond = 0;
-  for (int k = 0; k < 4; ++k) {
-    const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
-    const double side = q.du * y - q.dv * x;
-    const double along = q.du * x + q.dv * y;
-    left += side >= 0;
-    right += side <= 0;
-    before += along <= 0;
-    beyond += along >= q.length2;
-  }
-  return left == 4 || right == 4 || before == 4 || beyond == 4;
-}
-
-// Where the segment lies inside the projection of the triangle p0 p1 p2 and
-// behind its plane: one interval, as all four conditions are linear in the
-// parameter. Each edge function is the area times the weight of the
-// opposite corner, so nothing is divided by the area.
-void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
-             const Query& q, HiddenSpans& hidden) {
-  const double area = twice_area(p0, p1, p2);
-  const double s = area > 0 ? 1.0 : -1.0;
-  // s * ((to - from) x (x - from)) at both ends of the segment.
-  auto edge = [&](const SpacePoint& from, const SpacePoint& to, double& ea,
-                  double& eb) {
-    const double du = (to.u - from.u) * s, dv = (to.v - from.v) * s;
-    ea = du * (q.a.v - from.v) - dv * (q.a.u - from.u);
-    eb = du * (q.b.v - from.v) - dv * (q.b.u - from.u);
-  };
+// Where the segment lies inside the projection of the triangle and behind
+// its plane: one interval, as all four conditions are linear in the
+// parameter.
+void hide_by(const HidingTriangle& t, const Query& q, HiddenSpans& hidden) {
   double lo = 0, hi = 1;
-  double e0a, e0b, e1a, e1b, e2a, e2b;
-  edge(p1, p2, e0a, e0b);
-  if (!clip(e0a, e0b, lo, hi)) return;
-  edge(p2, p0, e1a, e1b);
-  if (!clip(e1a, e1b, lo, hi)) return;
-  edge(p0, p1, e2a, e2b);
-  if (!clip(e2a, e2b, lo, hi)) return;
-  // The plane's height over p0 is the weighted sum of p1's and p2's.
-  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
-  const double fa = e1a * w1 + e2a * w2 - size * (q.a.w - p0.w + q.tolerance);
-  const double fb = e1b * w1 + e2b * w2 - size * (q.b.w - p0.w + q.tolerance);
+  for (const auto& [eu, ev, e1] : t.edges) {
+    if (!clip(eu * q.a.u + ev * q.a.v + e1, eu * q.b.u + ev * q.b.v + e1, lo,
+              hi)) {
+      return;
+    }
+  }
+  const double fa = t.alpha * q.a.u + t.beta * q.a.v + t.gamma - t.size * q.a.w;
+  const double fb = t.alpha * q.b.u + t.beta * q.b.v + t.gamma - t.size * q.b.w;
   if (!clip(fa, fb, lo, hi)) return;
   hidden.add(lo, hi);
+}
+
+// The triangle p0 p1 p2 with an area, and planes that lie tolerance back.
+HidingTriangle hiding_triangle(const SpacePoint& p0, const SpacePoint& p1,
+                               const SpacePoint& p2, double tolerance) {
+  const double area = twice_area(p0, p1, p2);
+  const double s = area > 0 ? 1.0 : -1.0;
+  // s * ((to - from) x (x - from)) as a u + b v + c.
+  auto edge = [&](const SpacePoint& from, const SpacePoint& to) {
+    const double du = (to.u - from.u) * s, dv = (to.v - from.v) * s;
+    return std::array<double, 3>{-dv, du, dv * from.u - du * from.v};
+  };
+  HidingTriangle t;
+  t.edges = {edge(p1, p2), edge(p2, p0), edge(p0, p1)};
+  // The plane's height over p0 is the weighted sum of p1's and p2's.
+  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w;
+  const auto& e1 = t.edges[1];
+  const auto& e2 = t.edges[2];
+  t.size = std::abs(area);
+  t.alpha = e1[0] * w1 + e2[0] * w2;
+  t.beta = e1[1] * w1 + e2[1] * w2;
+  t.gamma = e1[2] * w1 + e2[2] * w2 + t.size * (p0.w - tolerance);
+  return t;
 }
 
 bool all_hidden(const HiddenSpans& hidden) {
@@ -134,85 +124,70 @@ bool all_hidden(const HiddenSpans& hidden) {
          hidden.spans[0].to >= 1;
 }
 
-// Tests the cells [first, last) of the columns against the query; false
-// once the whole segment is hidden. The bounds are swept without branches
-// first, as most cells lie elsewhere or behind the segment.
-bool scan(const HiddenLineIndex& index, const CellColumns& cells, int first,
-          int last, const Query& q, HiddenSpans& hidden) {
+// The bucket block that the query's bounds overlap.
+struct BucketRange {
+  int x0, x1, y0, y1;
+};
+BucketRange buckets_near(const BucketGrid& grid, const Query& q) {
+  return {bucket_of(q.umin, grid.umin, grid.scale_u, grid.side_u),
+          bucket_of(q.umax, grid.umin, grid.scale_u, grid.side_u),
+          bucket_of(q.vmin, grid.vmin, grid.scale_v, grid.side_v),
+          bucket_of(q.vmax, grid.vmin, grid.scale_v, grid.side_v)};
+}
+
+// Tests the cells of the grid that the query's bounds can meet, each once;
+// false once the whole segment is hidden. The buckets of a row lie one after
+// another, and their bounds are swept without branches first, as most cells
+// lie elsewhere or behind the segment.
+bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
+               const Query& q, HiddenSpans& hidden) {
+  if (grid.side_u == 0) return true;
+  const auto [x0, x1, y0, y1] = buckets_near(grid, q);
   const float umin = q.fumin, umax = q.fumax;
   const float vmin = q.fvmin, vmax = q.fvmax, wmin = q.fwmin;
   constexpr int chunk = 64;
   std::array<int, chunk> found;
-  for (int start = first; start < last; start += chunk) {
-    const int end = std::min(last, start + chunk);
-    std::size_t count = 0;
-    for (int k = start; k < end; ++k) {
-      const auto c = static_cast<std::size_t>(k);
-      found[count] = k;
-      count += static_cast<std::size_t>(
-          (cells.umin[c] <= umax) & (cells.umax[c] >= umin) &
-          (cells.vmin[c] <= vmax) & (cells.vmax[c] >= vmin) &
-          (cells.wmax[c] > wmin));
-    }
-    for (std::size_t f = 0; f < count; ++f) {
-      const auto c = static_cast<std::size_t>(found[f]);
-      const int cell = cells.cell[c];
-      if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
-      const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
-      const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
-      const SpacePoint& p00 = index.points[i][j];
-      const SpacePoint& p01 = index.points[i][j + 1];
-      const SpacePoint& p10 = index.points[i + 1][j];
-      const SpacePoint& p11 = index.points[i + 1][j + 1];
-      const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
-      if (q.length2 > 0 && apart(corners, q)) continue;
-      if (cells.triangles[c] & 1u) hide_by(p00, p01, p11, q, hidden);
-      if (cells.triangles[c] & 2u) hide_by(p00, p11, p10, q, hidden);
-      if (all_hidden(hidden)) return false;
-    }
-  }
-  return true;
-}
-
-// The buckets whose cells can meet the query's bounds.
-struct BucketRange {
-  int x0, x1, y0, y1;
-};
-BucketRange buckets_near(const LooseGrid& grid, const Query& q) {
-  return {
-      bucket_of(q.umin - grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
-      bucket_of(q.umax + grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
-      bucket_of(q.vmin - grid.reach_v, grid.vmin, grid.scale_v, grid.side_v),
-      bucket_of(q.vmax + grid.reach_v, grid.vmin, grid.scale_v, grid.side_v)};
-}
-
-// The cells of the grid that the query's bounds can meet; the buckets of a
-// row lie one after another. False once the whole segment is hidden.
-bool scan_grid(const HiddenLineIndex& index, const LooseGrid& grid,
-               const Query& q, HiddenSpans& hidden) {
-  if (!scan(index, grid.everywhere, 0, grid.everywhere_count, q, hidden)) {
-    return false;
-  }
-  if (grid.side_u == 0) return true;
-  const auto [x0, x1, y0, y1] = buckets_near(grid, q);
   for (int y = y0; y <= y1; ++y) {
     const auto row = static_cast<std::size_t>(y * grid.side_u);
-    if (!scan(index, grid.entries, grid.bucket_start[row + x0],
-              grid.bucket_start[row + x1 + 1], q, hidden)) {
-      return false;
+    // A cell counts in the first row and column of the block that it has
+    // buckets in.
+    const unsigned first_row = y == y0 ? 2u : 0u;
+    const int last = grid.bucket_start[row + static_cast<std::size_t>(x1) + 1];
+    for (int start = grid.bucket_start[row + static_cast<std::size_t>(x0)];
+         start < last; start += chunk) {
+      const int end = std::min(last, start + chunk);
+      std::size_t count = 0;
+      for (int k = start; k < end; ++k) {
+        const BucketEntry& e = index.entries[static_cast<std::size_t>(k)];
+        const unsigned first = e.first | first_row | (e.column == x0 ? 1u : 0u);
+        found[count] = k;
+        count += static_cast<std::size_t>((e.umin <= umax) & (e.umax >= umin) &
+                                          (e.vmin <= vmax) & (e.vmax >= vmin) &
+                                          (e.wmax > wmin) & (first == 3u));
+      }
+      for (std::size_t f = 0; f < count; ++f) {
+        const BucketEntry& e =
+            index.entries[static_cast<std::size_t>(found[f])];
+        if (e.cell == q.own_cells[0] || e.cell == q.own_cells[1]) continue;
+        const auto& triangles =
+            index.triangles[static_cast<std::size_t>(e.cell)];
+        if (e.triangles & 1u) hide_by(triangles[0], q, hidden);
+        if (e.triangles & 2u) hide_by(triangles[1], q, hidden);
+        if (all_hidden(hidden)) return false;
+      }
     }
   }
   return true;
 }
 
-// Fills the grid with those of the cells that `take` accepts.
+// Fills the grid with those of the cells that `take` accepts, in at most
+// budget entries after the index's others.
 template <typename Take>
-void build_grid(LooseGrid& grid, HiddenLineIndex& index, Take take) {
+void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
+                Take take) {
   grid.side_u = grid.side_v = 0;
-  grid.everywhere_count = 0;
-  // The bounds of the cells taken, and their mean and largest size.
+  // The bounds of the cells taken, and their widths and heights.
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
-  double widths = 0, heights = 0, widest = 0, highest = 0;
   int taken = 0;
   const auto count = static_cast<std::size_t>(index.cell_count);
   for (std::size_t k = 0; k < count; ++k) {
@@ -224,69 +199,108 @@ void build_grid(LooseGrid& grid, HiddenLineIndex& index, Take take) {
     umax = std::max(umax, double{c.umax});
     vmin = std::min(vmin, double{c.vmin}),
     vmax = std::max(vmax, double{c.vmax});
-    const double width = double{c.umax} - c.umin;
-    const double height = double{c.vmax} - c.vmin;
-    widths += width, heights += height;
-    widest = std::max(widest, width), highest = std::max(highest, height);
   }
   if (taken == 0) return;
-  // Buckets about as wide as a cell reaches from its centre: as far as the
-  // furthest reaching one, or twice as far as they reach on average; the few
-  // that reach further than that are tested everywhere.
+  // The median of the cells' sizes along u (or v): a few long cells, seen
+  // edge-on, should not make every bucket large.
+  auto median_size = [&](auto size) {
+    int n = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const HidingCell& c = index.cells[k];
+      if (take(c)) index.sizes[static_cast<std::size_t>(n++)] = size(c);
+    }
+    const auto middle = index.sizes.begin() + n / 2;
+    std::nth_element(index.sizes.begin(), middle, index.sizes.begin() + n);
+    return double{*middle};
+  };
+  // Buckets about as large as most cells, fewer when the cells would take
+  // more room than the budget.
   const double extent_u = umax - umin, extent_v = vmax - vmin;
-  grid.reach_u = 0.5 * std::min(widest, 2 * widths / taken);
-  grid.reach_v = 0.5 * std::min(highest, 2 * heights / taken);
-  auto side_for = [](double extent, double reach) {
-    const double buckets = extent / reach;
+  auto side_for = [](double extent, double size) {
+    const double buckets = extent / size;
     return buckets >= 1 ? static_cast<int>(
                               std::min(buckets, double{bucket_side_capacity}))
                         : 1;
   };
-  grid.side_u = side_for(extent_u, grid.reach_u);
-  grid.side_v = side_for(extent_v, grid.reach_v);
+  grid.side_u = side_for(extent_u, median_size([](const HidingCell& c) {
+                           return c.umax - c.umin;
+                         }));
+  grid.side_v = side_for(extent_v, median_size([](const HidingCell& c) {
+                           return c.vmax - c.vmin;
+                         }));
   grid.umin = umin;
   grid.vmin = vmin;
-  // An extent of zero (or one that overflows) puts everything in bucket 0.
-  grid.scale_u =
-      extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
-  grid.scale_v =
-      extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
-  // A bucket's cells may reach across at least its own width.
-  if (grid.scale_u > 0) grid.reach_u = std::max(grid.reach_u, 1 / grid.scale_u);
-  if (grid.scale_v > 0) grid.reach_v = std::max(grid.reach_v, 1 / grid.scale_v);
+  struct Block {
+    int x0, x1, y0, y1;
+  };
+  auto block_of = [&](const HidingCell& c) {
+    return Block{bucket_of(c.umin, grid.umin, grid.scale_u, grid.side_u),
+                 bucket_of(c.umax, grid.umin, grid.scale_u, grid.side_u),
+                 bucket_of(c.vmin, grid.vmin, grid.scale_v, grid.side_v),
+                 bucket_of(c.vmax, grid.vmin, grid.scale_v, grid.side_v)};
+  };
+  for (;;) {
+    // An extent of zero (or one that overflows) puts everything in bucket 0.
+    grid.scale_u =
+        extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
+    grid.scale_v =
+        extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
+    std::int64_t entries = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const HidingCell& c = index.cells[k];
+      if (!take(c)) continue;
+      const Block b = block_of(c);
+      entries += std::int64_t{b.x1 - b.x0 + 1} * (b.y1 - b.y0 + 1);
+    }
+    if (entries <= budget) break;
+    grid.side_u = std::max(1, grid.side_u * 4 / 5);
+    grid.side_v = std::max(1, grid.side_v * 4 / 5);
+  }
 
   // Count each bucket's cells two places on, sum the counts so that
   // bucket_start[b + 1] is where bucket b starts, and fill with it as the
   // cursor: it ends where bucket b + 1 starts.
   const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
+  const auto side_u = static_cast<std::size_t>(grid.side_u);
   std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
   for (std::size_t k = 0; k < count; ++k) {
     const HidingCell& c = index.cells[k];
-    index.bucket_of_cell[k] = -1;
     if (!take(c)) continue;
-    if (0.5 * (double{c.umax} - c.umin) > grid.reach_u ||
-        0.5 * (double{c.vmax} - c.vmin) > grid.reach_v) {
-      grid.everywhere.put(static_cast<std::size_t>(grid.everywhere_count++), c);
-      continue;
+    const Block b = block_of(c);
+    for (int y = b.y0; y <= b.y1; ++y) {
+      for (int x = b.x0; x <= b.x1; ++x) {
+        ++grid.bucket_start[static_cast<std::size_t>(y) * side_u +
+                            static_cast<std::size_t>(x) + 2];
+      }
     }
-    const double cu = 0.5 * (double{c.umin} + c.umax);
-    const double cv = 0.5 * (double{c.vmin} + c.vmax);
-    const int b =
-        bucket_of(cv, grid.vmin, grid.scale_v, grid.side_v) * grid.side_u +
-        bucket_of(cu, grid.umin, grid.scale_u, grid.side_u);
-    index.bucket_of_cell[k] = b;
-    ++grid.bucket_start[static_cast<std::size_t>(b) + 2];
   }
+  grid.bucket_start[0] = grid.bucket_start[1] = index.entry_count;
   for (std::size_t b = 2; b <= buckets + 1; ++b) {
     grid.bucket_start[b] += grid.bucket_start[b - 1];
   }
   for (std::size_t k = 0; k < count; ++k) {
-    const int b = index.bucket_of_cell[k];
-    if (b < 0) continue;
-    grid.entries.put(static_cast<std::size_t>(
-                         grid.bucket_start[static_cast<std::size_t>(b) + 1]++),
-                     index.cells[k]);
+    const HidingCell& c = index.cells[k];
+    if (!take(c)) continue;
+    const Block b = block_of(c);
+    for (int y = b.y0; y <= b.y1; ++y) {
+      for (int x = b.x0; x <= b.x1; ++x) {
+        int& cursor = grid.bucket_start[static_cast<std::size_t>(y) * side_u +
+                                        static_cast<std::size_t>(x) + 1];
+        index.entries[static_cast<std::size_t>(cursor++)] = {
+            c.umin,
+            c.umax,
+            c.vmin,
+            c.vmax,
+            c.wmax,
+            c.cell,
+            static_cast<unsigned char>(c.triangles),
+            static_cast<unsigned char>(x),
+            static_cast<unsigned char>((x == b.x0 ? 1u : 0u) |
+                                       (y == b.y0 ? 2u : 0u))};
+      }
+    }
   }
+  index.entry_count = grid.bucket_start[buckets];
 }
 
 // The signs of the grid's steps along x (from column to column) and along y
@@ -324,25 +338,13 @@ bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
     const auto k = static_cast<std::size_t>(cell);
     const unsigned kind =
         (level ? index.level[k] : ~index.level[k]) & index.with_area[k];
-    const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
-    const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
-    const SpacePoint& p00 = index.points[i][j];
-    const SpacePoint& p01 = index.points[i][j + 1];
-    const SpacePoint& p10 = index.points[i + 1][j];
-    const SpacePoint& p11 = index.points[i + 1][j + 1];
-    if (kind & 1u) hide_by(p00, p01, p11, q, in_front);
-    if (kind & 2u) hide_by(p00, p11, p10, q, in_front);
+    if (kind & 1u) hide_by(index.triangles[k][0], q, in_front);
+    if (kind & 2u) hide_by(index.triangles[k][1], q, in_front);
   }
   return in_front.count > 0;
 }
 
 }  // namespace
-
-void CellColumns::put(std::size_t k, const HidingCell& c) {
-  umin[k] = c.umin, umax[k] = c.umax, vmin[k] = c.vmin, vmax[k] = c.vmax;
-  wmax[k] = c.wmax, cell[k] = c.cell;
-  triangles[k] = static_cast<unsigned char>(c.triangles);
-}
 
 void HiddenSpans::add(double from, double to) {
   std::size_t i = 0;
@@ -452,19 +454,45 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
           static_cast<unsigned char>(level_triangles);
     }
   }
-  for (LooseGrid* grid : {&index.all, &index.folds, &index.levels}) {
+  for (BucketGrid* grid : {&index.all, &index.folds, &index.levels}) {
     grid->side_u = 0;
-    grid->everywhere_count = 0;
   }
+  index.entry_count = 0;
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
-  build_grid(index.all, index, [](const HidingCell&) { return true; });
-  build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
+  for (std::size_t k = 0; k < static_cast<std::size_t>(index.cell_count); ++k) {
+    const int cell = index.cells[k].cell;
+    const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+    const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+    const SpacePoint& p00 = index.points[i][j];
+    const SpacePoint& p01 = index.points[i][j + 1];
+    const SpacePoint& p10 = index.points[i + 1][j];
+    const SpacePoint& p11 = index.points[i + 1][j + 1];
+    auto& triangles = index.triangles[static_cast<std::size_t>(cell)];
+    const unsigned with_area = index.cells[k].triangles;
+    if (with_area & 1u) {
+      triangles[0] = hiding_triangle(p00, p01, p11, index.depth_tolerance);
+    }
+    if (with_area & 2u) {
+      triangles[1] = hiding_triangle(p00, p11, p10, index.depth_tolerance);
+    }
+  }
+  // Each grid has room for four entries a cell, which the three together
+  // cannot take more than.
+  auto build = [&](BucketGrid& grid, auto take) {
+    int taken = 0;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(index.cell_count);
+         ++k) {
+      taken += take(index.cells[k]) ? 1 : 0;
+    }
+    build_grid(grid, index, 4 * taken, take);
+  };
+  build(index.all, [](const HidingCell&) { return true; });
+  build(index.folds, [](const HidingCell& c) { return c.folded; });
   // Only a line on a folded triangle looks at the level cells alone.
   if (index.folds.side_u > 0) {
-    build_grid(index.levels, index,
-               [](const HidingCell& c) { return c.level; });
+    build(index.levels, [](const HidingCell& c) { return c.level; });
   }
 }
 
@@ -474,13 +502,7 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
   if (index.cell_count == 0) return;
-  const double du = b.u - a.u, dv = b.v - a.v;
-  Query q{a,  b,         0,
-          0,  0,         0,
-          0,  own_cells, index.depth_tolerance,
-          du, dv,        du * du + dv * dv,
-          0,  0,         0,
-          0,  0};
+  Query q{a, b, 0, 0, 0, 0, 0, own_cells, 0, 0, 0, 0, 0};
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
@@ -494,7 +516,7 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
     q.fwmin = float_below(q.wmin);
   };
   bound(0, 1);
-  const LooseGrid* grid = &index.all;
+  const BucketGrid* grid = &index.all;
   if (place.kind != SegmentPlace::free && index.one_sheet) {
     if (index.straight_down) return;
     const bool along_x = place.kind == SegmentPlace::along_x;

@@ -36,52 +36,64 @@ struct HidingCell {
   bool level = false;   // a triangle seen from the side level ground is
 };
 
-// Cells laid out a field at a time, so that a query can sweep their bounds
-// without a branch per cell.
-struct CellColumns {
-  std::array<float, surface_cell_capacity> umin{}, umax{}, vmin{}, vmax{},
-      wmax{};
-  std::array<int, surface_cell_capacity> cell{};
-  std::array<unsigned char, surface_cell_capacity> triangles{};
-  void put(std::size_t k, const HidingCell& c);
+// A triangle of a cell, worked out once for every segment that meets it:
+// each edge as a linear function a u + b v + c of a canvas point, not
+// negative on the triangle's side (twice its area times the weight of the
+// opposite corner), and its plane as alpha u + beta v + gamma - size w,
+// which is twice the area times how far the plane, less the depth
+// tolerance, lies in front of the point (u, v, w).
+struct HidingTriangle {
+  std::array<std::array<double, 3>, 3> edges{};
+  double alpha = 0, beta = 0, gamma = 0, size = 0;
+};
+
+// One cell as a bucket holds it: its bounds as in HidingCell, the column of
+// the bucket, and whether the bucket is the first of the cell's buckets in
+// its column (bit 0) and in its row (bit 1), so that a search over a block
+// of buckets takes each cell once: in the first of its buckets in the block.
+struct BucketEntry {
+  float umin, umax, vmin, vmax, wmax;
+  int cell;
+  unsigned char triangles, column, first;
 };
 
 // The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
+// Room for all bucket entries of the index's grids: four a cell for each.
+inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
 
-// A loose grid of buckets over cells' projections: each cell sits in the
-// one bucket that holds the centre of its bounds, and no cell of a bucket
-// reaches further than reach_u, reach_v from that centre; the few that would
-// are kept apart and tested against every segment.
-struct LooseGrid {
+// A grid of buckets over cells' projections: each cell sits in every bucket
+// that its bounds overlap.
+struct BucketGrid {
   // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
-  // are entries[bucket_start[b]] up to entries[bucket_start[b + 1]], with
-  // b = y * side_u + x.
+  // are the index's entries[bucket_start[b]] up to entries[bucket_start[b +
+  // 1]], with b = y * side_u + x.
   double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
-  double reach_u = 0, reach_v = 0;
   int side_u = 0, side_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
-  CellColumns entries{};
-  CellColumns everywhere{};
-  int everywhere_count = 0;
 };
 
 // The surface of one pass as hiding cells, with an index over their
-// projections. Fixed storage, about 2 MB: it lives in the engine state.
+// projections. Fixed storage, about 7 MB: it lives in the engine state.
 struct HiddenLineIndex {
   // The surface's points in view space.
   std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
   std::array<HidingCell, surface_cell_capacity> cells{};
   int cell_count = 0;
-  std::array<int, surface_cell_capacity> bucket_of_cell{};  // while building
+  // By cell number, its two triangles (bits as in HidingCell::triangles).
+  std::array<std::array<HidingTriangle, 2>, surface_cell_capacity> triangles{};
   // By cell number, which of its triangles are seen from the side that
   // level ground is seen from (bits as in HidingCell::triangles).
   std::array<unsigned char, surface_cell_capacity> level{};
   std::array<unsigned char, surface_cell_capacity> with_area{};
 
-  // All cells, the folded ones alone and the level ones alone.
-  LooseGrid all{}, folds{}, levels{};
+  // All cells, the folded ones alone and the level ones alone, their
+  // entries one after another in entries.
+  BucketGrid all{}, folds{}, levels{};
+  std::array<BucketEntry, bucket_entry_capacity> entries{};
+  int entry_count = 0;
+  std::array<float, surface_cell_capacity> sizes{};  // while building
 
   // The surface is one whole sheet over a rectangle of the x-y plane, seen
   // from above or below. Then the ray from a point of it toward the viewer,
