@@ -53,70 +53,72 @@ bool has_area(const SpacePoint& p0, const SpacePoint& p1,
   return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
 }
 
-// Narrows [lo, hi] to where the linear function with values fa at 0 and fb
-// at 1 is not negative; false when nothing is left or a value is not a
-// number.
-bool clip(double fa, double fb, double& lo, double& hi) {
-  if (fa >= 0 && fb >= 0) return true;
-  if (fa < 0 && fb < 0) return false;
-  // Opposite signs: the root lies in [0, 1] even after rounding.
-  const double t = fa / (fa - fb);
-  if (!(t >= 0 && t <= 1)) return false;
-  if (fa < 0) {
-    lo = std::max(lo, t);
-  } else {
-    hi = std::min(hi, t);
-  }
-  return lo <= hi;
-}
-
 // The query's segment, the bounds of the part of it being looked up, and
 // the cells whose triangles do not count.
 struct Query {
   SpacePoint a, b;
   double umin, umax, vmin, vmax, wmin;
   std::array<int, 2> own_cells;
+  double tolerance;
   float fumin, fumax, fvmin, fvmax, fwmin;  // the bounds, rounded outward
 };
 
-// Where the segment lies inside the projection of the triangle and behind
-// its plane: one interval, as all four conditions are linear in the
-// parameter.
-void hide_by(const HidingTriangle& t, const Query& q, HiddenSpans& hidden) {
-  double lo = 0, hi = 1;
-  for (const auto& [eu, ev, e1] : t.edges) {
-    if (!clip(eu * q.a.u + ev * q.a.v + e1, eu * q.b.u + ev * q.b.v + e1, lo,
-              hi)) {
-      return;
-    }
+// Where the segment lies inside the projection of the triangle p0 p1 p2 and
+// behind its plane: one interval, as all four conditions are linear in the
+// parameter. Each edge function is the area times the weight of the
+// opposite corner, so nothing is divided by the area. All four are worked
+// out before any is looked at, and their roots apart from one another, so
+// that neither waits on the others.
+void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
+             const Query& q, HiddenSpans& hidden) {
+  const double area = twice_area(p0, p1, p2);
+  const double s = area > 0 ? 1.0 : -1.0;
+  // s * ((to - from) x (x - from)) at both ends of the segment.
+  auto edge = [&](const SpacePoint& from, const SpacePoint& to, double& ea,
+                  double& eb) {
+    const double du = (to.u - from.u) * s, dv = (to.v - from.v) * s;
+    ea = du * (q.a.v - from.v) - dv * (q.a.u - from.u);
+    eb = du * (q.b.v - from.v) - dv * (q.b.u - from.u);
+  };
+  std::array<double, 4> fa, fb;
+  edge(p1, p2, fa[0], fb[0]);
+  edge(p2, p0, fa[1], fb[1]);
+  edge(p0, p1, fa[2], fb[2]);
+  // The plane's height over p0 is the weighted sum of p1's and p2's.
+  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
+  fa[3] = fa[1] * w1 + fa[2] * w2 - size * (q.a.w - p0.w + q.tolerance);
+  fb[3] = fb[1] * w1 + fb[2] * w2 - size * (q.b.w - p0.w + q.tolerance);
+  // Narrowed to where each is not negative; nothing is left where one is
+  // negative at both ends or is not a number.
+  bool none = false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    none |= !(fa[k] >= 0 || fb[k] >= 0);
   }
-  const double fa = t.alpha * q.a.u + t.beta * q.a.v + t.gamma - t.size * q.a.w;
-  const double fb = t.alpha * q.b.u + t.beta * q.b.v + t.gamma - t.size * q.b.w;
-  if (!clip(fa, fb, lo, hi)) return;
+  if (none) return;
+  double lo = 0, hi = 1;
+  for (std::size_t k = 0; k < 4; ++k) {
+    // Opposite signs: the root lies in [0, 1] even after rounding.
+    const bool rises = fa[k] < 0, falls = fb[k] < 0;
+    const double t = rises || falls ? fa[k] / (fa[k] - fb[k]) : 0;
+    none |= !(t >= 0 && t <= 1);
+    lo = std::max(lo, rises ? t : 0.0);
+    hi = std::min(hi, falls ? t : 1.0);
+  }
+  if (none || !(lo <= hi)) return;
   hidden.add(lo, hi);
 }
 
-// The triangle p0 p1 p2 with an area, and planes that lie tolerance back.
-HidingTriangle hiding_triangle(const SpacePoint& p0, const SpacePoint& p1,
-                               const SpacePoint& p2, double tolerance) {
-  const double area = twice_area(p0, p1, p2);
-  const double s = area > 0 ? 1.0 : -1.0;
-  // s * ((to - from) x (x - from)) as a u + b v + c.
-  auto edge = [&](const SpacePoint& from, const SpacePoint& to) {
-    const double du = (to.u - from.u) * s, dv = (to.v - from.v) * s;
-    return std::array<double, 3>{-dv, du, dv * from.u - du * from.v};
-  };
-  HidingTriangle t;
-  t.edges = {edge(p1, p2), edge(p2, p0), edge(p0, p1)};
-  // The plane's height over p0 is the weighted sum of p1's and p2's.
-  const double w1 = p1.w - p0.w, w2 = p2.w - p0.w;
-  const auto& e1 = t.edges[1];
-  const auto& e2 = t.edges[2];
-  t.size = std::abs(area);
-  t.alpha = e1[0] * w1 + e2[0] * w2;
-  t.beta = e1[1] * w1 + e2[1] * w2;
-  t.gamma = e1[2] * w1 + e2[2] * w2 + t.size * (p0.w - tolerance);
-  return t;
+// The triangles of the cell that the bits name, against the query.
+void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
+                  const Query& q, HiddenSpans& hidden) {
+  const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+  const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+  const SpacePoint& p00 = index.points[i][j];
+  const SpacePoint& p01 = index.points[i][j + 1];
+  const SpacePoint& p10 = index.points[i + 1][j];
+  const SpacePoint& p11 = index.points[i + 1][j + 1];
+  if (triangles & 1u) hide_by(p00, p01, p11, q, hidden);
+  if (triangles & 2u) hide_by(p00, p11, p10, q, hidden);
 }
 
 bool all_hidden(const HiddenSpans& hidden) {
@@ -141,38 +143,44 @@ BucketRange buckets_near(const BucketGrid& grid, const Query& q) {
 // lie elsewhere or behind the segment.
 bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                const Query& q, HiddenSpans& hidden) {
+  namespace be = bucket_entry;
   if (grid.side_u == 0) return true;
   const auto [x0, x1, y0, y1] = buckets_near(grid, q);
   const float umin = q.fumin, umax = q.fumax;
   const float vmin = q.fvmin, vmax = q.fvmax, wmin = q.fwmin;
+  const auto column0 = static_cast<std::uint32_t>(x0);
   constexpr int chunk = 64;
-  std::array<int, chunk> found;
+  std::array<std::uint32_t, chunk> found;
   for (int y = y0; y <= y1; ++y) {
     const auto row = static_cast<std::size_t>(y * grid.side_u);
     // A cell counts in the first row and column of the block that it has
     // buckets in.
-    const unsigned first_row = y == y0 ? 2u : 0u;
+    const std::uint32_t row_first = y == y0 ? be::first_row : 0;
     const int last = grid.bucket_start[row + static_cast<std::size_t>(x1) + 1];
     for (int start = grid.bucket_start[row + static_cast<std::size_t>(x0)];
          start < last; start += chunk) {
       const int end = std::min(last, start + chunk);
       std::size_t count = 0;
       for (int k = start; k < end; ++k) {
-        const BucketEntry& e = index.entries[static_cast<std::size_t>(k)];
-        const unsigned first = e.first | first_row | (e.column == x0 ? 1u : 0u);
-        found[count] = k;
-        count += static_cast<std::size_t>((e.umin <= umax) & (e.umax >= umin) &
-                                          (e.vmin <= vmax) & (e.vmax >= vmin) &
-                                          (e.wmax > wmin) & (first == 3u));
+        const std::uint32_t e = index.entries[static_cast<std::size_t>(k)];
+        const CellBox& c = index.boxes[e & be::cell_mask];
+        const std::uint32_t first =
+            (e >> be::flag_shift) | row_first |
+            (((e >> be::column_shift) & be::column_mask) == column0
+                 ? be::first_column
+                 : 0);
+        found[count] = e & be::cell_mask;
+        count += static_cast<std::size_t>(
+            (c.umin <= umax) & (c.umax >= umin) & (c.vmin <= vmax) &
+            (c.vmax >= vmin) & (c.wmax > wmin) &
+            (first == (be::first_column | be::first_row)));
       }
       for (std::size_t f = 0; f < count; ++f) {
-        const BucketEntry& e =
-            index.entries[static_cast<std::size_t>(found[f])];
-        if (e.cell == q.own_cells[0] || e.cell == q.own_cells[1]) continue;
-        const auto& triangles =
-            index.triangles[static_cast<std::size_t>(e.cell)];
-        if (e.triangles & 1u) hide_by(triangles[0], q, hidden);
-        if (e.triangles & 2u) hide_by(triangles[1], q, hidden);
+        const auto cell = static_cast<int>(found[f]);
+        if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
+        hide_by_cell(index, cell,
+                     index.boxes[static_cast<std::size_t>(cell)].triangles, q,
+                     hidden);
         if (all_hidden(hidden)) return false;
       }
     }
@@ -185,8 +193,9 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
 template <typename Take>
 void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
                 Take take) {
+  namespace be = bucket_entry;
   grid.side_u = grid.side_v = 0;
-  // The bounds of the cells taken, and their widths and heights.
+  // The bounds of the cells taken.
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
   int taken = 0;
   const auto count = static_cast<std::size_t>(index.cell_count);
@@ -230,15 +239,6 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
                          }));
   grid.umin = umin;
   grid.vmin = vmin;
-  struct Block {
-    int x0, x1, y0, y1;
-  };
-  auto block_of = [&](const HidingCell& c) {
-    return Block{bucket_of(c.umin, grid.umin, grid.scale_u, grid.side_u),
-                 bucket_of(c.umax, grid.umin, grid.scale_u, grid.side_u),
-                 bucket_of(c.vmin, grid.vmin, grid.scale_v, grid.side_v),
-                 bucket_of(c.vmax, grid.vmin, grid.scale_v, grid.side_v)};
-  };
   for (;;) {
     // An extent of zero (or one that overflows) puts everything in bucket 0.
     grid.scale_u =
@@ -249,8 +249,14 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
     for (std::size_t k = 0; k < count; ++k) {
       const HidingCell& c = index.cells[k];
       if (!take(c)) continue;
-      const Block b = block_of(c);
-      entries += std::int64_t{b.x1 - b.x0 + 1} * (b.y1 - b.y0 + 1);
+      const int x0 = bucket_of(c.umin, grid.umin, grid.scale_u, grid.side_u);
+      const int x1 = bucket_of(c.umax, grid.umin, grid.scale_u, grid.side_u);
+      const int y0 = bucket_of(c.vmin, grid.vmin, grid.scale_v, grid.side_v);
+      const int y1 = bucket_of(c.vmax, grid.vmin, grid.scale_v, grid.side_v);
+      index.blocks[k] = {
+          static_cast<unsigned char>(x0), static_cast<unsigned char>(x1),
+          static_cast<unsigned char>(y0), static_cast<unsigned char>(y1)};
+      entries += std::int64_t{x1 - x0 + 1} * (y1 - y0 + 1);
     }
     if (entries <= budget) break;
     grid.side_u = std::max(1, grid.side_u * 4 / 5);
@@ -264,13 +270,11 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
   const auto side_u = static_cast<std::size_t>(grid.side_u);
   std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
   for (std::size_t k = 0; k < count; ++k) {
-    const HidingCell& c = index.cells[k];
-    if (!take(c)) continue;
-    const Block b = block_of(c);
-    for (int y = b.y0; y <= b.y1; ++y) {
-      for (int x = b.x0; x <= b.x1; ++x) {
-        ++grid.bucket_start[static_cast<std::size_t>(y) * side_u +
-                            static_cast<std::size_t>(x) + 2];
+    if (!take(index.cells[k])) continue;
+    const auto [x0, x1, y0, y1] = index.blocks[k];
+    for (std::size_t y = y0; y <= y1; ++y) {
+      for (std::size_t x = x0; x <= x1; ++x) {
+        ++grid.bucket_start[y * side_u + x + 2];
       }
     }
   }
@@ -281,22 +285,16 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
   for (std::size_t k = 0; k < count; ++k) {
     const HidingCell& c = index.cells[k];
     if (!take(c)) continue;
-    const Block b = block_of(c);
-    for (int y = b.y0; y <= b.y1; ++y) {
-      for (int x = b.x0; x <= b.x1; ++x) {
-        int& cursor = grid.bucket_start[static_cast<std::size_t>(y) * side_u +
-                                        static_cast<std::size_t>(x) + 1];
-        index.entries[static_cast<std::size_t>(cursor++)] = {
-            c.umin,
-            c.umax,
-            c.vmin,
-            c.vmax,
-            c.wmax,
-            c.cell,
-            static_cast<unsigned char>(c.triangles),
-            static_cast<unsigned char>(x),
-            static_cast<unsigned char>((x == b.x0 ? 1u : 0u) |
-                                       (y == b.y0 ? 2u : 0u))};
+    const auto [x0, x1, y0, y1] = index.blocks[k];
+    const auto cell = static_cast<std::uint32_t>(c.cell);
+    for (std::size_t y = y0; y <= y1; ++y) {
+      const std::uint32_t row_flag =
+          y == y0 ? be::first_row << be::flag_shift : 0;
+      for (std::size_t x = x0; x <= x1; ++x) {
+        int& cursor = grid.bucket_start[y * side_u + x + 1];
+        index.entries[static_cast<std::size_t>(cursor++)] =
+            cell | static_cast<std::uint32_t>(x) << be::column_shift |
+            row_flag | (x == x0 ? be::first_column << be::flag_shift : 0);
       }
     }
   }
@@ -338,8 +336,7 @@ bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
     const auto k = static_cast<std::size_t>(cell);
     const unsigned kind =
         (level ? index.level[k] : ~index.level[k]) & index.with_area[k];
-    if (kind & 1u) hide_by(index.triangles[k][0], q, in_front);
-    if (kind & 2u) hide_by(index.triangles[k][1], q, in_front);
+    hide_by_cell(index, cell, kind, q, in_front);
   }
   return in_front.count > 0;
 }
@@ -454,46 +451,28 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
           static_cast<unsigned char>(level_triangles);
     }
   }
-  for (BucketGrid* grid : {&index.all, &index.folds, &index.levels}) {
-    grid->side_u = 0;
-  }
+  index.folds.side_u = index.levels.side_u = 0;
   index.entry_count = 0;
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
   for (std::size_t k = 0; k < static_cast<std::size_t>(index.cell_count); ++k) {
-    const int cell = index.cells[k].cell;
-    const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
-    const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
-    const SpacePoint& p00 = index.points[i][j];
-    const SpacePoint& p01 = index.points[i][j + 1];
-    const SpacePoint& p10 = index.points[i + 1][j];
-    const SpacePoint& p11 = index.points[i + 1][j + 1];
-    auto& triangles = index.triangles[static_cast<std::size_t>(cell)];
-    const unsigned with_area = index.cells[k].triangles;
-    if (with_area & 1u) {
-      triangles[0] = hiding_triangle(p00, p01, p11, index.depth_tolerance);
-    }
-    if (with_area & 2u) {
-      triangles[1] = hiding_triangle(p00, p11, p10, index.depth_tolerance);
-    }
+    const HidingCell& c = index.cells[k];
+    index.boxes[static_cast<std::size_t>(c.cell)] = {
+        c.umin, c.umax, c.vmin, c.vmax, c.wmax, c.triangles};
   }
-  // Each grid has room for four entries a cell, which the three together
-  // cannot take more than.
+  // Each grid has room for six entries a cell it takes, which the two
+  // together cannot take more than.
   auto build = [&](BucketGrid& grid, auto take) {
     int taken = 0;
     for (std::size_t k = 0; k < static_cast<std::size_t>(index.cell_count);
          ++k) {
       taken += take(index.cells[k]) ? 1 : 0;
     }
-    build_grid(grid, index, 4 * taken, take);
+    build_grid(grid, index, 6 * taken, take);
   };
-  build(index.all, [](const HidingCell&) { return true; });
   build(index.folds, [](const HidingCell& c) { return c.folded; });
-  // Only a line on a folded triangle looks at the level cells alone.
-  if (index.folds.side_u > 0) {
-    build(index.levels, [](const HidingCell& c) { return c.level; });
-  }
+  build(index.levels, [](const HidingCell& c) { return c.level; });
 }
 
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
@@ -502,7 +481,7 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
   if (index.cell_count == 0) return;
-  Query q{a, b, 0, 0, 0, 0, 0, own_cells, 0, 0, 0, 0, 0};
+  Query q{a, b, 0, 0, 0, 0, 0, own_cells, index.depth_tolerance, 0, 0, 0, 0, 0};
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
@@ -516,7 +495,9 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
     q.fwmin = float_below(q.wmin);
   };
   bound(0, 1);
-  const BucketGrid* grid = &index.all;
+  // Every cell is folded or level, or both.
+  const BucketGrid* grids[2] = {&index.folds, &index.levels};
+  int grid_count = 2;
   if (place.kind != SegmentPlace::free && index.one_sheet) {
     if (index.straight_down) return;
     const bool along_x = place.kind == SegmentPlace::along_x;
@@ -534,21 +515,27 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
         // should one lie in front, every cell is looked at.
         const bool over = (index.level[k] & holding) != 0;
         if (!own_in_front(index, own_cells, !over, q)) {
-          grid = over ? &index.folds : &index.levels;
+          grids[0] = over ? &index.folds : &index.levels;
+          grid_count = 1;
         }
       }
     }
   }
   // A long segment is looked up part by part, each over the few buckets
   // near it; the cells found still hide stretches of the whole segment.
-  const double most = std::max((q.umax - q.umin) * grid->scale_u,
-                               (q.vmax - q.vmin) * grid->scale_v);
-  const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
-  for (int k = 0; k < parts; ++k) {
-    if (parts > 1) {
-      bound(static_cast<double>(k) / parts, static_cast<double>(k + 1) / parts);
+  for (int g = 0; g < grid_count; ++g) {
+    const BucketGrid& grid = *grids[g];
+    const double most = std::max((q.umax - q.umin) * grid.scale_u,
+                                 (q.vmax - q.vmin) * grid.scale_v);
+    const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
+    for (int k = 0; k < parts; ++k) {
+      if (parts > 1) {
+        bound(static_cast<double>(k) / parts,
+              static_cast<double>(k + 1) / parts);
+      }
+      if (!scan_grid(index, grid, q, hidden)) return;
     }
-    if (!scan_grid(index, *grid, q, hidden)) return;
+    if (parts > 1) bound(0, 1);
   }
 }
 

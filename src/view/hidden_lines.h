@@ -36,30 +36,30 @@ struct HidingCell {
   bool level = false;   // a triangle seen from the side level ground is
 };
 
-// A triangle of a cell, worked out once for every segment that meets it:
-// each edge as a linear function a u + b v + c of a canvas point, not
-// negative on the triangle's side (twice its area times the weight of the
-// opposite corner), and its plane as alpha u + beta v + gamma - size w,
-// which is twice the area times how far the plane, less the depth
-// tolerance, lies in front of the point (u, v, w).
-struct HidingTriangle {
-  std::array<std::array<double, 3>, 3> edges{};
-  double alpha = 0, beta = 0, gamma = 0, size = 0;
-};
-
-// One cell as a bucket holds it: its bounds as in HidingCell, the column of
-// the bucket, and whether the bucket is the first of the cell's buckets in
-// its column (bit 0) and in its row (bit 1), so that a search over a block
-// of buckets takes each cell once: in the first of its buckets in the block.
-struct BucketEntry {
-  float umin, umax, vmin, vmax, wmax;
-  int cell;
-  unsigned char triangles, column, first;
+// The bounds of a cell as a bucket search sweeps them, by cell number.
+struct CellBox {
+  float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
+  unsigned triangles = 0;
 };
 
 // The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
-// Room for all bucket entries of the index's grids: four a cell for each.
+
+// A cell in one bucket, packed in 32 bits: its number, the column of the
+// bucket, and whether the bucket is the first of the cell's buckets in its
+// column (first_column) and in its row (first_row), so that a search over a
+// block of buckets takes each cell once, in the first of its buckets there.
+namespace bucket_entry {
+inline constexpr int column_shift = 14, flag_shift = 21;
+inline constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
+inline constexpr std::uint32_t column_mask =
+    (1u << (flag_shift - column_shift)) - 1;
+inline constexpr std::uint32_t first_column = 1, first_row = 2;
+static_assert(surface_cell_capacity <= cell_mask + 1);
+static_assert(bucket_side_capacity <= column_mask + 1);
+}  // namespace bucket_entry
+
+// Room for the bucket entries of both grids: six a cell for each.
 inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
 
 // A grid of buckets over cells' projections: each cell sits in every bucket
@@ -75,25 +75,27 @@ struct BucketGrid {
 };
 
 // The surface of one pass as hiding cells, with an index over their
-// projections. Fixed storage, about 7 MB: it lives in the engine state.
+// projections. Fixed storage, about 1.5 MB: it lives in the engine state.
 struct HiddenLineIndex {
   // The surface's points in view space.
   std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
   std::array<HidingCell, surface_cell_capacity> cells{};
   int cell_count = 0;
-  // By cell number, its two triangles (bits as in HidingCell::triangles).
-  std::array<std::array<HidingTriangle, 2>, surface_cell_capacity> triangles{};
+  // By cell number, the bounds of the cells that hide.
+  std::array<CellBox, surface_cell_capacity> boxes{};
   // By cell number, which of its triangles are seen from the side that
   // level ground is seen from (bits as in HidingCell::triangles).
   std::array<unsigned char, surface_cell_capacity> level{};
   std::array<unsigned char, surface_cell_capacity> with_area{};
 
-  // All cells, the folded ones alone and the level ones alone, their
-  // entries one after another in entries.
-  BucketGrid all{}, folds{}, levels{};
-  std::array<BucketEntry, bucket_entry_capacity> entries{};
+  // The folded cells and the level ones: each cell is in one or both. Their
+  // entries lie one after another in entries.
+  BucketGrid folds{}, levels{};
+  std::array<std::uint32_t, bucket_entry_capacity> entries{};
   int entry_count = 0;
-  std::array<float, surface_cell_capacity> sizes{};  // while building
+  // While building: cells' sizes, and the block of buckets of each.
+  std::array<float, surface_cell_capacity> sizes{};
+  std::array<std::array<unsigned char, 4>, surface_cell_capacity> blocks{};
 
   // The surface is one whole sheet over a rectangle of the x-y plane, seen
   // from above or below. Then the ray from a point of it toward the viewer,
