@@ -20,6 +20,22 @@ int bucket_of(double value, double origin, double scale, int side) {
   return static_cast<int>(position);
 }
 
+// A coordinate on a grid's fixed scale, rounded down (or up); a value that is
+// not finite, or beyond the scale, lands at its end.
+constexpr double fixed_top = 65535;
+std::uint16_t fixed_below(double value, double origin, double scale) {
+  const double position = (value - origin) * scale;
+  if (!(position >= 0)) return 0;
+  if (position >= fixed_top) return static_cast<std::uint16_t>(fixed_top);
+  return static_cast<std::uint16_t>(position);
+}
+std::uint16_t fixed_above(double value, double origin, double scale) {
+  const double position = (value - origin) * scale;
+  if (!(position >= 0)) return 0;
+  if (position >= fixed_top) return static_cast<std::uint16_t>(fixed_top);
+  return static_cast<std::uint16_t>(std::ceil(position));
+}
+
 // The next float toward minus infinity from a finite f.
 float float_step_down(float f) {
   if (f == 0) return -std::numeric_limits<float>::denorm_min();
@@ -60,7 +76,6 @@ struct Query {
   double umin, umax, vmin, vmax, wmin;
   std::array<int, 2> own_cells;
   double tolerance;
-  float fumin, fumax, fvmin, fvmax, fwmin;  // the bounds, rounded outward
 };
 
 // Where the segment lies inside the projection of the triangle p0 p1 p2 and
@@ -72,7 +87,7 @@ struct Query {
 void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
              const Query& q, HiddenSpans& hidden) {
   const double area = twice_area(p0, p1, p2);
-  const double s = area > 0 ? 1.0 : -1.0;
+  const double s = std::copysign(1.0, area);
   // s * ((to - from) x (x - from)) at both ends of the segment.
   auto edge = [&](const SpacePoint& from, const SpacePoint& to, double& ea,
                   double& eb) {
@@ -91,20 +106,20 @@ void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
   // Narrowed to where each is not negative; nothing is left where one is
   // negative at both ends or is not a number.
   bool none = false;
-  for (std::size_t k = 0; k < 4; ++k) {
-    none |= !(fa[k] >= 0 || fb[k] >= 0);
-  }
-  if (none) return;
   double lo = 0, hi = 1;
   for (std::size_t k = 0; k < 4; ++k) {
-    // Opposite signs: the root lies in [0, 1] even after rounding.
-    const bool rises = fa[k] < 0, falls = fb[k] < 0;
-    const double t = rises || falls ? fa[k] / (fa[k] - fb[k]) : 0;
-    none |= !(t >= 0 && t <= 1);
-    lo = std::max(lo, rises ? t : 0.0);
-    hi = std::min(hi, falls ? t : 1.0);
+    none |= !(std::max(fa[k], fb[k]) >= 0);
+    // Unless both are at least 0, the signs are opposite and the root lies
+    // in [0, 1] even after rounding, or a value is not a number. Where a
+    // bound does not move, t times 0 is 0 or not a number, which max and
+    // min pass over.
+    const double rises = fa[k] < 0, falls = fb[k] < 0;
+    const double t = fa[k] / (fa[k] - fb[k]);
+    none |= !((fa[k] >= 0) & (fb[k] >= 0)) & !((t >= 0) & (t <= 1));
+    lo = std::max(lo, t * rises);
+    hi = std::min(hi, t * falls + (1 - falls));
   }
-  if (none || !(lo <= hi)) return;
+  if (none | !(lo <= hi)) return;
   hidden.add(lo, hi);
 }
 
@@ -143,11 +158,14 @@ BucketRange buckets_near(const BucketGrid& grid, const Query& q) {
 // lie elsewhere or behind the segment.
 bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                const Query& q, HiddenSpans& hidden) {
-  namespace be = bucket_entry;
+  using E = BucketEntry;
   if (grid.side_u == 0) return true;
   const auto [x0, x1, y0, y1] = buckets_near(grid, q);
-  const float umin = q.fumin, umax = q.fumax;
-  const float vmin = q.fvmin, vmax = q.fvmax, wmin = q.fwmin;
+  const std::uint16_t umin = fixed_below(q.umin, grid.umin, grid.fixed_u);
+  const std::uint16_t umax = fixed_above(q.umax, grid.umin, grid.fixed_u);
+  const std::uint16_t vmin = fixed_below(q.vmin, grid.vmin, grid.fixed_v);
+  const std::uint16_t vmax = fixed_above(q.vmax, grid.vmin, grid.fixed_v);
+  const double wmin = q.wmin;
   const auto column0 = static_cast<std::uint32_t>(x0);
   constexpr int chunk = 64;
   std::array<std::uint32_t, chunk> found;
@@ -155,32 +173,30 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
     const auto row = static_cast<std::size_t>(y * grid.side_u);
     // A cell counts in the first row and column of the block that it has
     // buckets in.
-    const std::uint32_t row_first = y == y0 ? be::first_row : 0;
+    const std::uint32_t row_first = y == y0 ? E::first_row : 0;
     const int last = grid.bucket_start[row + static_cast<std::size_t>(x1) + 1];
     for (int start = grid.bucket_start[row + static_cast<std::size_t>(x0)];
          start < last; start += chunk) {
       const int end = std::min(last, start + chunk);
       std::size_t count = 0;
       for (int k = start; k < end; ++k) {
-        const std::uint32_t e = index.entries[static_cast<std::size_t>(k)];
-        const CellBox& c = index.boxes[e & be::cell_mask];
+        const BucketEntry& e = index.entries[static_cast<std::size_t>(k)];
         const std::uint32_t first =
-            (e >> be::flag_shift) | row_first |
-            (((e >> be::column_shift) & be::column_mask) == column0
-                 ? be::first_column
-                 : 0);
-        found[count] = e & be::cell_mask;
+            ((e.packed >> E::flag_shift) | row_first |
+             (((e.packed >> E::column_shift) & E::column_mask) == column0
+                  ? E::first_column
+                  : 0)) &
+            (E::first_column | E::first_row);
+        found[count] = e.packed;
         count += static_cast<std::size_t>(
-            (c.umin <= umax) & (c.umax >= umin) & (c.vmin <= vmax) &
-            (c.vmax >= vmin) & (c.wmax > wmin) &
-            (first == (be::first_column | be::first_row)));
+            (e.umin <= umax) & (e.umax >= umin) & (e.vmin <= vmax) &
+            (e.vmax >= vmin) & (double{e.wmax} > wmin) &
+            (first == (E::first_column | E::first_row)));
       }
       for (std::size_t f = 0; f < count; ++f) {
-        const auto cell = static_cast<int>(found[f]);
+        const auto cell = static_cast<int>(found[f] & E::cell_mask);
         if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
-        hide_by_cell(index, cell,
-                     index.boxes[static_cast<std::size_t>(cell)].triangles, q,
-                     hidden);
+        hide_by_cell(index, cell, found[f] >> E::triangle_shift, q, hidden);
         if (all_hidden(hidden)) return false;
       }
     }
@@ -193,7 +209,7 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
 template <typename Take>
 void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
                 Take take) {
-  namespace be = bucket_entry;
+  using E = BucketEntry;
   grid.side_u = grid.side_v = 0;
   // The bounds of the cells taken.
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
@@ -204,10 +220,8 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
     if (!take(c)) continue;
     if (taken++ == 0)
       umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
-    umin = std::min(umin, double{c.umin}),
-    umax = std::max(umax, double{c.umax});
-    vmin = std::min(vmin, double{c.vmin}),
-    vmax = std::max(vmax, double{c.vmax});
+    umin = std::min(umin, c.umin), umax = std::max(umax, c.umax);
+    vmin = std::min(vmin, c.vmin), vmax = std::max(vmax, c.vmax);
   }
   if (taken == 0) return;
   // The median of the cells' sizes along u (or v): a few long cells, seen
@@ -220,7 +234,7 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
     }
     const auto middle = index.sizes.begin() + n / 2;
     std::nth_element(index.sizes.begin(), middle, index.sizes.begin() + n);
-    return double{*middle};
+    return *middle;
   };
   // Buckets about as large as most cells, fewer when the cells would take
   // more room than the budget.
@@ -239,6 +253,10 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
                          }));
   grid.umin = umin;
   grid.vmin = vmin;
+  grid.fixed_u =
+      extent_u > 0 && std::isfinite(extent_u) ? fixed_top / extent_u : 0;
+  grid.fixed_v =
+      extent_v > 0 && std::isfinite(extent_v) ? fixed_top / extent_v : 0;
   for (;;) {
     // An extent of zero (or one that overflows) puts everything in bucket 0.
     grid.scale_u =
@@ -286,15 +304,23 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
     const HidingCell& c = index.cells[k];
     if (!take(c)) continue;
     const auto [x0, x1, y0, y1] = index.blocks[k];
-    const auto cell = static_cast<std::uint32_t>(c.cell);
+    BucketEntry entry{fixed_below(c.umin, grid.umin, grid.fixed_u),
+                      fixed_above(c.umax, grid.umin, grid.fixed_u),
+                      fixed_below(c.vmin, grid.vmin, grid.fixed_v),
+                      fixed_above(c.vmax, grid.vmin, grid.fixed_v),
+                      float_above(c.wmax),
+                      0};
+    const std::uint32_t packed =
+        static_cast<std::uint32_t>(c.cell) | c.triangles << E::triangle_shift;
     for (std::size_t y = y0; y <= y1; ++y) {
       const std::uint32_t row_flag =
-          y == y0 ? be::first_row << be::flag_shift : 0;
+          y == y0 ? E::first_row << E::flag_shift : 0;
       for (std::size_t x = x0; x <= x1; ++x) {
         int& cursor = grid.bucket_start[y * side_u + x + 1];
-        index.entries[static_cast<std::size_t>(cursor++)] =
-            cell | static_cast<std::uint32_t>(x) << be::column_shift |
-            row_flag | (x == x0 ? be::first_column << be::flag_shift : 0);
+        entry.packed =
+            packed | static_cast<std::uint32_t>(x) << E::column_shift |
+            row_flag | (x == x0 ? E::first_column << E::flag_shift : 0);
+        index.entries[static_cast<std::size_t>(cursor++)] = entry;
       }
     }
   }
@@ -344,6 +370,11 @@ bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
 }  // namespace
 
 void HiddenSpans::add(double from, double to) {
+  if (count == 0) {
+    spans[0] = {from, to};
+    count = 1;
+    return;
+  }
   std::size_t i = 0;
   while (i < count && spans[i].to < from) ++i;
   std::size_t j = i;
@@ -435,11 +466,9 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
       const double cw[2] = {std::min({p00.w, p01.w, p10.w, p11.w}),
                             std::max({p00.w, p01.w, p10.w, p11.w})};
       index.cells[static_cast<std::size_t>(index.cell_count)] = {
-          float_below(cu[0]),  float_above(cu[1]),
-          float_below(cv[0]),  float_above(cv[1]),
-          float_above(cw[1]),  surface_cell(i, j),
-          triangles,           folded,
-          level_triangles != 0};
+          cu[0],     cu[1],  cv[0],
+          cv[1],     cw[1],  surface_cell(i, j),
+          triangles, folded, level_triangles != 0};
       if (index.cell_count++ == 0) {
         umin = cu[0], umax = cu[1], vmin = cv[0], vmax = cv[1];
         wmin = cw[0], wmax = cw[1];
@@ -456,11 +485,6 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
-  for (std::size_t k = 0; k < static_cast<std::size_t>(index.cell_count); ++k) {
-    const HidingCell& c = index.cells[k];
-    index.boxes[static_cast<std::size_t>(c.cell)] = {
-        c.umin, c.umax, c.vmin, c.vmax, c.wmax, c.triangles};
-  }
   // Each grid has room for six entries a cell it takes, which the two
   // together cannot take more than.
   auto build = [&](BucketGrid& grid, auto take) {
@@ -481,7 +505,7 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
   if (index.cell_count == 0) return;
-  Query q{a, b, 0, 0, 0, 0, 0, own_cells, index.depth_tolerance, 0, 0, 0, 0, 0};
+  Query q{a, b, 0, 0, 0, 0, 0, own_cells, index.depth_tolerance};
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
@@ -490,9 +514,6 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
     q.umin = std::min(p.u, r.u), q.umax = std::max(p.u, r.u);
     q.vmin = std::min(p.v, r.v), q.vmax = std::max(p.v, r.v);
     q.wmin = std::min(p.w, r.w);
-    q.fumin = float_below(q.umin), q.fumax = float_above(q.umax);
-    q.fvmin = float_below(q.vmin), q.fvmax = float_above(q.vmax);
-    q.fwmin = float_below(q.wmin);
   };
   bound(0, 1);
   // Every cell is folded or level, or both.

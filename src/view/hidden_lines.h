@@ -23,12 +23,12 @@ inline constexpr int surface_cell_capacity = (grid_side - 1) * (grid_side - 1);
 inline constexpr int no_cell = -1;
 constexpr int surface_cell(int i, int j) { return i * (grid_side - 1) + j; }
 
-// A cell as a query looks at it first: the bounds of its projection and its
-// front-most depth, rounded outward, and which of its two triangles, [i][j]
+// A cell as the index is built from it: the bounds of its projection and its
+// front-most depth, and which of its two triangles, [i][j]
 // [i][j + 1] [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j]
 // (bit 1), have an area.
 struct HidingCell {
-  float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
+  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
   int cell = no_cell;
   unsigned triangles = 0;
   bool folded = false;  // a triangle seen from the other side than level
@@ -36,28 +36,30 @@ struct HidingCell {
   bool level = false;   // a triangle seen from the side level ground is
 };
 
-// The bounds of a cell as a bucket search sweeps them, by cell number.
-struct CellBox {
-  float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
-  unsigned triangles = 0;
-};
-
 // The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
 
-// A cell in one bucket, packed in 32 bits: its number, the column of the
-// bucket, and whether the bucket is the first of the cell's buckets in its
-// column (first_column) and in its row (first_row), so that a search over a
-// block of buckets takes each cell once, in the first of its buckets there.
-namespace bucket_entry {
-inline constexpr int column_shift = 14, flag_shift = 21;
-inline constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
-inline constexpr std::uint32_t column_mask =
-    (1u << (flag_shift - column_shift)) - 1;
-inline constexpr std::uint32_t first_column = 1, first_row = 2;
-static_assert(surface_cell_capacity <= cell_mask + 1);
-static_assert(bucket_side_capacity <= column_mask + 1);
-}  // namespace bucket_entry
+// A cell in one bucket: the bounds of its projection on the grid's scale of
+// 65535 a side (see BucketGrid::fixed), rounded outward, its front-most
+// depth, its number, its triangles (bits as in HidingCell::triangles), the
+// column of the bucket, and whether the bucket is the first of the cell's
+// buckets in its column (first_column) and in its row (first_row), so that
+// a search over a block of buckets takes each cell once, in the first of its
+// buckets there.
+struct BucketEntry {
+  std::uint16_t umin, umax, vmin, vmax;
+  float wmax;
+  // cell | column << column_shift | first << flag_shift | triangles <<
+  // triangle_shift
+  std::uint32_t packed;
+  static constexpr int column_shift = 14, flag_shift = 21, triangle_shift = 23;
+  static constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
+  static constexpr std::uint32_t column_mask =
+      (1u << (flag_shift - column_shift)) - 1;
+  static constexpr std::uint32_t first_column = 1, first_row = 2;
+};
+static_assert(surface_cell_capacity <= BucketEntry::cell_mask + 1);
+static_assert(bucket_side_capacity <= BucketEntry::column_mask + 1);
 
 // Room for the bucket entries of both grids: six a cell for each.
 inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
@@ -70,6 +72,8 @@ struct BucketGrid {
   // 1]], with b = y * side_u + x.
   double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
   int side_u = 0, side_v = 0;
+  // The scale of the entries' bounds: u is umin + x / fixed_u.
+  double fixed_u = 0, fixed_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
 };
@@ -81,8 +85,6 @@ struct HiddenLineIndex {
   std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
   std::array<HidingCell, surface_cell_capacity> cells{};
   int cell_count = 0;
-  // By cell number, the bounds of the cells that hide.
-  std::array<CellBox, surface_cell_capacity> boxes{};
   // By cell number, which of its triangles are seen from the side that
   // level ground is seen from (bits as in HidingCell::triangles).
   std::array<unsigned char, surface_cell_capacity> level{};
@@ -91,7 +93,7 @@ struct HiddenLineIndex {
   // The folded cells and the level ones: each cell is in one or both. Their
   // entries lie one after another in entries.
   BucketGrid folds{}, levels{};
-  std::array<std::uint32_t, bucket_entry_capacity> entries{};
+  std::array<BucketEntry, bucket_entry_capacity> entries{};
   int entry_count = 0;
   // While building: cells' sizes, and the block of buckets of each.
   std::array<float, surface_cell_capacity> sizes{};
