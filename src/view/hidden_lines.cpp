@@ -76,16 +76,34 @@ struct Query {
   double umin, umax, vmin, vmax, wmin;
   std::array<int, 2> own_cells;
   double tolerance;
+  double du, dv, length2;  // b - a on the canvas plane, and its length squared
 };
 
+// Whether the cell's projection lies wholly to one side of the segment's
+// line, or wholly before its start or beyond its end: then it meets the
+// segment nowhere, or at an end alone.
+bool apart(const SpacePoint* const corners[4], const Query& q) {
+  int left = 0, right = 0, before = 0, beyond = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
+    const double side = q.du * y - q.dv * x;
+    const double along = q.du * x + q.dv * y;
+    left += side >= 0;
+    right += side <= 0;
+    before += along <= 0;
+    beyond += along >= q.length2;
+  }
+  return (left == 4) | (right == 4) | (before == 4) | (beyond == 4);
+}
+
 // Where the segment lies inside the projection of the triangle p0 p1 p2 and
-// behind its plane: one interval, as all four conditions are linear in the
-// parameter. Each edge function is the area times the weight of the
-// opposite corner, so nothing is divided by the area. All four are worked
-// out before any is looked at, and their roots apart from one another, so
-// that neither waits on the others.
-void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
-             const Query& q, HiddenSpans& hidden) {
+// behind its plane, or from 1 to 0 where it does not: one interval, as all
+// four conditions are linear in the parameter. Each edge function is the
+// area times the weight of the opposite corner, so nothing is divided by the
+// area. All four are worked out before any is looked at, and their roots
+// apart from one another, so that none waits on another.
+Span hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
+             const Query& q) {
   const double area = twice_area(p0, p1, p2);
   const double s = std::copysign(1.0, area);
   // s * ((to - from) x (x - from)) at both ends of the segment.
@@ -95,45 +113,65 @@ void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
     ea = du * (q.a.v - from.v) - dv * (q.a.u - from.u);
     eb = du * (q.b.v - from.v) - dv * (q.b.u - from.u);
   };
-  std::array<double, 4> fa, fb;
-  edge(p1, p2, fa[0], fb[0]);
-  edge(p2, p0, fa[1], fb[1]);
-  edge(p0, p1, fa[2], fb[2]);
+  double a0, b0, a1, b1, a2, b2;
+  edge(p1, p2, a0, b0);
+  edge(p2, p0, a1, b1);
+  edge(p0, p1, a2, b2);
   // The plane's height over p0 is the weighted sum of p1's and p2's.
   const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
-  fa[3] = fa[1] * w1 + fa[2] * w2 - size * (q.a.w - p0.w + q.tolerance);
-  fb[3] = fb[1] * w1 + fb[2] * w2 - size * (q.b.w - p0.w + q.tolerance);
-  // Narrowed to where each is not negative; nothing is left where one is
-  // negative at both ends or is not a number.
-  bool none = false;
-  double lo = 0, hi = 1;
-  for (std::size_t k = 0; k < 4; ++k) {
-    none |= !(std::max(fa[k], fb[k]) >= 0);
-    // Unless both are at least 0, the signs are opposite and the root lies
-    // in [0, 1] even after rounding, or a value is not a number. Where a
-    // bound does not move, t times 0 is 0 or not a number, which max and
-    // min pass over.
-    const double rises = fa[k] < 0, falls = fb[k] < 0;
-    const double t = fa[k] / (fa[k] - fb[k]);
-    none |= !((fa[k] >= 0) & (fb[k] >= 0)) & !((t >= 0) & (t <= 1));
-    lo = std::max(lo, t * rises);
-    hi = std::min(hi, t * falls + (1 - falls));
+  const double a3 = a1 * w1 + a2 * w2 - size * (q.a.w - p0.w + q.tolerance);
+  const double b3 = b1 * w1 + b2 * w2 - size * (q.b.w - p0.w + q.tolerance);
+  // Nothing is left where one is negative at both ends.
+  constexpr Span none{1, 0};
+  if ((std::max(a0, b0) < 0) | (std::max(a1, b1) < 0) | (std::max(a2, b2) < 0) |
+      (std::max(a3, b3) < 0)) {
+    return none;
   }
-  if (none | !(lo <= hi)) return;
-  hidden.add(lo, hi);
+  // Narrowed to where each is not negative: unless both ends are, the signs
+  // are opposite and the root lies in [0, 1] even after rounding, or a value
+  // is not a number.
+  double lo = 0, hi = 1;
+  bool fails = false;
+  auto narrow = [&](double fa, double fb) {
+    const double t = fa / (fa - fb);
+    fails |= !((fa >= 0) & (fb >= 0)) & !((t >= 0) & (t <= 1));
+    lo = fa < 0 ? std::max(lo, t) : lo;
+    hi = fb < 0 ? std::min(hi, t) : hi;
+  };
+  narrow(a0, b0);
+  narrow(a1, b1);
+  narrow(a2, b2);
+  narrow(a3, b3);
+  if (fails | !(lo <= hi)) return none;
+  return {lo, hi};
 }
 
 // The triangles of the cell that the bits name, against the query.
 void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
                   const Query& q, HiddenSpans& hidden) {
+  if (triangles == 0) return;
   const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
   const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
   const SpacePoint& p00 = index.points[i][j];
   const SpacePoint& p01 = index.points[i][j + 1];
   const SpacePoint& p10 = index.points[i + 1][j];
   const SpacePoint& p11 = index.points[i + 1][j + 1];
-  if (triangles & 1u) hide_by(p00, p01, p11, q, hidden);
-  if (triangles & 2u) hide_by(p00, p11, p10, q, hidden);
+  const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
+  if (q.length2 > 0 && apart(corners, q)) return;
+  // The two are added as one where they meet, as they mostly do.
+  const Span none{1, 0};
+  const Span first = triangles & 1u ? hide_by(p00, p01, p11, q) : none;
+  const Span second = triangles & 2u ? hide_by(p00, p11, p10, q) : none;
+  const bool has_first = first.from <= first.to;
+  const bool has_second = second.from <= second.to;
+  if (has_first && has_second && first.from <= second.to &&
+      second.from <= first.to) {
+    hidden.add(std::min(first.from, second.from),
+               std::max(first.to, second.to));
+    return;
+  }
+  if (has_first) hidden.add(first.from, first.to);
+  if (has_second) hidden.add(second.from, second.to);
 }
 
 bool all_hidden(const HiddenSpans& hidden) {
@@ -167,6 +205,7 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
   const std::uint16_t vmax = fixed_above(q.vmax, grid.vmin, grid.fixed_v);
   const double wmin = q.wmin;
   const auto column0 = static_cast<std::uint32_t>(x0);
+  constexpr std::uint32_t both_first = E::first_column | E::first_row;
   constexpr int chunk = 64;
   std::array<std::uint32_t, chunk> found;
   for (int y = y0; y <= y1; ++y) {
@@ -181,22 +220,24 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
       std::size_t count = 0;
       for (int k = start; k < end; ++k) {
         const BucketEntry& e = index.entries[static_cast<std::size_t>(k)];
-        const std::uint32_t first =
-            ((e.packed >> E::flag_shift) | row_first |
-             (((e.packed >> E::column_shift) & E::column_mask) == column0
-                  ? E::first_column
-                  : 0)) &
-            (E::first_column | E::first_row);
         found[count] = e.packed;
-        count += static_cast<std::size_t>(
-            (e.umin <= umax) & (e.umax >= umin) & (e.vmin <= vmax) &
-            (e.vmax >= vmin) & (double{e.wmax} > wmin) &
-            (first == (E::first_column | E::first_row)));
+        count += static_cast<std::size_t>((e.umin <= umax) & (e.umax >= umin) &
+                                          (e.vmin <= vmax) & (e.vmax >= vmin) &
+                                          (double{e.wmax} > wmin));
       }
       for (std::size_t f = 0; f < count; ++f) {
-        const auto cell = static_cast<int>(found[f] & E::cell_mask);
-        if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
-        hide_by_cell(index, cell, found[f] >> E::triangle_shift, q, hidden);
+        const std::uint32_t packed = found[f];
+        const std::uint32_t first =
+            (packed >> E::flag_shift) | row_first |
+            (((packed >> E::column_shift) & E::column_mask) == column0
+                 ? E::first_column
+                 : 0);
+        const auto cell = static_cast<int>(packed & E::cell_mask);
+        if ((first & both_first) != both_first || cell == q.own_cells[0] ||
+            cell == q.own_cells[1]) {
+          continue;
+        }
+        hide_by_cell(index, cell, packed >> E::triangle_shift, q, hidden);
         if (all_hidden(hidden)) return false;
       }
     }
@@ -505,7 +546,11 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
   if (index.cell_count == 0) return;
-  Query q{a, b, 0, 0, 0, 0, 0, own_cells, index.depth_tolerance};
+  const double du = b.u - a.u, dv = b.v - a.v;
+  Query q{a,  b,         0,
+          0,  0,         0,
+          0,  own_cells, index.depth_tolerance,
+          du, dv,        du * du + dv * dv};
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
