@@ -248,34 +248,35 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
 // Fills the grid with those of the cells that `take` accepts, in at most
 // budget entries after the index's others.
 template <typename Take>
-void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
-                Take take) {
+void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
   using E = BucketEntry;
   grid.side_u = grid.side_v = 0;
-  // The bounds of the cells taken.
+  // The cells taken, their bounds, and their sizes.
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
-  int taken = 0;
+  std::size_t taken = 0;
   const auto count = static_cast<std::size_t>(index.cell_count);
   for (std::size_t k = 0; k < count; ++k) {
     const HidingCell& c = index.cells[k];
     if (!take(c)) continue;
-    if (taken++ == 0)
-      umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
+    if (taken == 0) umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
     umin = std::min(umin, c.umin), umax = std::max(umax, c.umax);
     vmin = std::min(vmin, c.vmin), vmax = std::max(vmax, c.vmax);
+    index.taken[taken] = static_cast<int>(k);
+    index.sizes_u[taken] = static_cast<float>(c.umax - c.umin);
+    index.sizes_v[taken] = static_cast<float>(c.vmax - c.vmin);
+    ++taken;
   }
   if (taken == 0) return;
+  // Room for six entries a cell: the two grids together cannot take more
+  // than there is.
+  const auto budget = static_cast<std::int64_t>(6 * taken);
   // The median of the cells' sizes along u (or v): a few long cells, seen
   // edge-on, should not make every bucket large.
-  auto median_size = [&](auto size) {
-    int n = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      const HidingCell& c = index.cells[k];
-      if (take(c)) index.sizes[static_cast<std::size_t>(n++)] = size(c);
-    }
-    const auto middle = index.sizes.begin() + n / 2;
-    std::nth_element(index.sizes.begin(), middle, index.sizes.begin() + n);
-    return *middle;
+  auto median = [&](std::array<float, surface_cell_capacity>& sizes) {
+    const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(taken / 2);
+    std::nth_element(sizes.begin(), middle,
+                     sizes.begin() + static_cast<std::ptrdiff_t>(taken));
+    return double{*middle};
   };
   // Buckets about as large as most cells, fewer when the cells would take
   // more room than the budget.
@@ -286,12 +287,8 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
                               std::min(buckets, double{bucket_side_capacity}))
                         : 1;
   };
-  grid.side_u = side_for(extent_u, median_size([](const HidingCell& c) {
-                           return c.umax - c.umin;
-                         }));
-  grid.side_v = side_for(extent_v, median_size([](const HidingCell& c) {
-                           return c.vmax - c.vmin;
-                         }));
+  grid.side_u = side_for(extent_u, median(index.sizes_u));
+  grid.side_v = side_for(extent_v, median(index.sizes_v));
   grid.umin = umin;
   grid.vmin = vmin;
   grid.fixed_u =
@@ -305,9 +302,9 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
     grid.scale_v =
         extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
     std::int64_t entries = 0;
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t n = 0; n < taken; ++n) {
+      const auto k = static_cast<std::size_t>(index.taken[n]);
       const HidingCell& c = index.cells[k];
-      if (!take(c)) continue;
       const int x0 = bucket_of(c.umin, grid.umin, grid.scale_u, grid.side_u);
       const int x1 = bucket_of(c.umax, grid.umin, grid.scale_u, grid.side_u);
       const int y0 = bucket_of(c.vmin, grid.vmin, grid.scale_v, grid.side_v);
@@ -328,9 +325,9 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
   const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
   const auto side_u = static_cast<std::size_t>(grid.side_u);
   std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!take(index.cells[k])) continue;
-    const auto [x0, x1, y0, y1] = index.blocks[k];
+  for (std::size_t n = 0; n < taken; ++n) {
+    const auto [x0, x1, y0, y1] =
+        index.blocks[static_cast<std::size_t>(index.taken[n])];
     for (std::size_t y = y0; y <= y1; ++y) {
       for (std::size_t x = x0; x <= x1; ++x) {
         ++grid.bucket_start[y * side_u + x + 2];
@@ -341,9 +338,9 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, int budget,
   for (std::size_t b = 2; b <= buckets + 1; ++b) {
     grid.bucket_start[b] += grid.bucket_start[b - 1];
   }
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t n = 0; n < taken; ++n) {
+    const auto k = static_cast<std::size_t>(index.taken[n]);
     const HidingCell& c = index.cells[k];
-    if (!take(c)) continue;
     const auto [x0, x1, y0, y1] = index.blocks[k];
     BucketEntry entry{fixed_below(c.umin, grid.umin, grid.fixed_u),
                       fixed_above(c.umax, grid.umin, grid.fixed_u),
@@ -526,18 +523,8 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
-  // Each grid has room for six entries a cell it takes, which the two
-  // together cannot take more than.
-  auto build = [&](BucketGrid& grid, auto take) {
-    int taken = 0;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(index.cell_count);
-         ++k) {
-      taken += take(index.cells[k]) ? 1 : 0;
-    }
-    build_grid(grid, index, 6 * taken, take);
-  };
-  build(index.folds, [](const HidingCell& c) { return c.folded; });
-  build(index.levels, [](const HidingCell& c) { return c.level; });
+  build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
+  build_grid(index.levels, index, [](const HidingCell& c) { return c.level; });
 }
 
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,

@@ -95,8 +95,10 @@ struct HiddenLineIndex {
   BucketGrid folds{}, levels{};
   std::array<BucketEntry, bucket_entry_capacity> entries{};
   int entry_count = 0;
-  // While building: cells' sizes, and the block of buckets of each.
-  std::array<float, surface_cell_capacity> sizes{};
+  // While building: the cells a grid takes (places in cells), their sizes,
+  // and the block of buckets of each cell.
+  std::array<int, surface_cell_capacity> taken{};
+  std::array<float, surface_cell_capacity> sizes_u{}, sizes_v{};
   std::array<std::array<unsigned char, 4>, surface_cell_capacity> blocks{};
 
   // The surface is one whole sheet over a rectangle of the x-y plane, seen
