@@ -3,11 +3,9 @@
 #include "hidden_lines.h"
 
 #include <algorithm>
-#include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 
 namespace {
 
@@ -22,36 +20,19 @@ int bucket_of(double value, double origin, double scale, int side) {
 
 // A coordinate on a grid's fixed scale, rounded down (or up); a value that is
 // not finite, or beyond the scale, lands at its end.
-constexpr double fixed_top = 65535;
-std::uint16_t fixed_below(double value, double origin, double scale) {
+constexpr double fixed_top = 32767;
+std::int16_t fixed_below(double value, double origin, double scale) {
   const double position = (value - origin) * scale;
   if (!(position >= 0)) return 0;
-  if (position >= fixed_top) return static_cast<std::uint16_t>(fixed_top);
-  return static_cast<std::uint16_t>(position);
+  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
+  return static_cast<std::int16_t>(position);
 }
-std::uint16_t fixed_above(double value, double origin, double scale) {
+std::int16_t fixed_above(double value, double origin, double scale) {
   const double position = (value - origin) * scale;
   if (!(position >= 0)) return 0;
-  if (position >= fixed_top) return static_cast<std::uint16_t>(fixed_top);
-  return static_cast<std::uint16_t>(std::ceil(position));
+  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
+  return static_cast<std::int16_t>(std::ceil(position));
 }
-
-// The next float toward minus infinity from a finite f.
-float float_step_down(float f) {
-  if (f == 0) return -std::numeric_limits<float>::denorm_min();
-  const auto bits = std::bit_cast<std::uint32_t>(f);
-  return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
-}
-
-// The float at or below x, and at or above it; beyond float's range, the
-// largest float or an infinity, so that the bounds still hold.
-float float_below(double x) {
-  if (x > FLT_MAX) return FLT_MAX;
-  if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  const auto f = static_cast<float>(x);
-  return f > x ? float_step_down(f) : f;
-}
-float float_above(double x) { return -float_below(-x); }
 
 // Twice the signed area of the projected triangle.
 double twice_area(const SpacePoint& p0, const SpacePoint& p1,
@@ -196,37 +177,44 @@ BucketRange buckets_near(const BucketGrid& grid, const Query& q) {
 // lie elsewhere or behind the segment.
 bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                const Query& q, HiddenSpans& hidden) {
-  using E = BucketEntry;
+  using E = EntryPacking;
   if (grid.side_u == 0) return true;
   const auto [x0, x1, y0, y1] = buckets_near(grid, q);
-  const std::uint16_t umin = fixed_below(q.umin, grid.umin, grid.fixed_u);
-  const std::uint16_t umax = fixed_above(q.umax, grid.umin, grid.fixed_u);
-  const std::uint16_t vmin = fixed_below(q.vmin, grid.vmin, grid.fixed_v);
-  const std::uint16_t vmax = fixed_above(q.vmax, grid.vmin, grid.fixed_v);
-  const double wmin = q.wmin;
+  const std::int16_t umin = fixed_below(q.umin, grid.umin, grid.fixed_u);
+  const std::int16_t umax = fixed_above(q.umax, grid.umin, grid.fixed_u);
+  const std::int16_t vmin = fixed_below(q.vmin, grid.vmin, grid.fixed_v);
+  const std::int16_t vmax = fixed_above(q.vmax, grid.vmin, grid.fixed_v);
+  const std::int16_t wmin = fixed_below(q.wmin, index.wmin, index.fixed_w);
+  const auto& entries = index.entries;
   const auto column0 = static_cast<std::uint32_t>(x0);
   constexpr std::uint32_t both_first = E::first_column | E::first_row;
   constexpr int chunk = 64;
-  std::array<std::uint32_t, chunk> found;
+  std::array<unsigned char, chunk> meets, found;
   for (int y = y0; y <= y1; ++y) {
     const auto row = static_cast<std::size_t>(y * grid.side_u);
     // A cell counts in the first row and column of the block that it has
     // buckets in.
     const std::uint32_t row_first = y == y0 ? E::first_row : 0;
-    const int last = grid.bucket_start[row + static_cast<std::size_t>(x1) + 1];
-    for (int start = grid.bucket_start[row + static_cast<std::size_t>(x0)];
+    const auto last = static_cast<std::size_t>(
+        grid.bucket_start[row + static_cast<std::size_t>(x1) + 1]);
+    for (auto start = static_cast<std::size_t>(
+             grid.bucket_start[row + static_cast<std::size_t>(x0)]);
          start < last; start += chunk) {
-      const int end = std::min(last, start + chunk);
+      const std::size_t n = std::min(last - start, std::size_t{chunk});
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t e = start + k;
+        meets[k] = static_cast<unsigned char>(
+            (entries.umin[e] <= umax) & (entries.umax[e] >= umin) &
+            (entries.vmin[e] <= vmax) & (entries.vmax[e] >= vmin) &
+            (entries.wmax[e] >= wmin));
+      }
       std::size_t count = 0;
-      for (int k = start; k < end; ++k) {
-        const BucketEntry& e = index.entries[static_cast<std::size_t>(k)];
-        found[count] = e.packed;
-        count += static_cast<std::size_t>((e.umin <= umax) & (e.umax >= umin) &
-                                          (e.vmin <= vmax) & (e.vmax >= vmin) &
-                                          (double{e.wmax} > wmin));
+      for (std::size_t k = 0; k < n; ++k) {
+        found[count] = static_cast<unsigned char>(k);
+        count += meets[k];
       }
       for (std::size_t f = 0; f < count; ++f) {
-        const std::uint32_t packed = found[f];
+        const std::uint32_t packed = entries.packed[start + found[f]];
         const std::uint32_t first =
             (packed >> E::flag_shift) | row_first |
             (((packed >> E::column_shift) & E::column_mask) == column0
@@ -249,7 +237,7 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
 // budget entries after the index's others.
 template <typename Take>
 void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
-  using E = BucketEntry;
+  using E = EntryPacking;
   grid.side_u = grid.side_v = 0;
   // The cells taken, their bounds, and their sizes.
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
@@ -342,12 +330,12 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
     const auto k = static_cast<std::size_t>(index.taken[n]);
     const HidingCell& c = index.cells[k];
     const auto [x0, x1, y0, y1] = index.blocks[k];
-    BucketEntry entry{fixed_below(c.umin, grid.umin, grid.fixed_u),
-                      fixed_above(c.umax, grid.umin, grid.fixed_u),
-                      fixed_below(c.vmin, grid.vmin, grid.fixed_v),
-                      fixed_above(c.vmax, grid.vmin, grid.fixed_v),
-                      float_above(c.wmax),
-                      0};
+    const std::int16_t cell_umin = fixed_below(c.umin, grid.umin, grid.fixed_u);
+    const std::int16_t cell_umax = fixed_above(c.umax, grid.umin, grid.fixed_u);
+    const std::int16_t cell_vmin = fixed_below(c.vmin, grid.vmin, grid.fixed_v);
+    const std::int16_t cell_vmax = fixed_above(c.vmax, grid.vmin, grid.fixed_v);
+    const std::int16_t cell_wmax =
+        fixed_above(c.wmax, index.wmin, index.fixed_w);
     const std::uint32_t packed =
         static_cast<std::uint32_t>(c.cell) | c.triangles << E::triangle_shift;
     for (std::size_t y = y0; y <= y1; ++y) {
@@ -355,10 +343,14 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
           y == y0 ? E::first_row << E::flag_shift : 0;
       for (std::size_t x = x0; x <= x1; ++x) {
         int& cursor = grid.bucket_start[y * side_u + x + 1];
-        entry.packed =
+        const auto e = static_cast<std::size_t>(cursor++);
+        auto& entries = index.entries;
+        entries.umin[e] = cell_umin, entries.umax[e] = cell_umax;
+        entries.vmin[e] = cell_vmin, entries.vmax[e] = cell_vmax;
+        entries.wmax[e] = cell_wmax;
+        entries.packed[e] =
             packed | static_cast<std::uint32_t>(x) << E::column_shift |
             row_flag | (x == x0 ? E::first_column << E::flag_shift : 0);
-        index.entries[static_cast<std::size_t>(cursor++)] = entry;
       }
     }
   }
@@ -523,6 +515,10 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
+  const double extent_w = wmax - wmin;
+  index.wmin = wmin;
+  index.fixed_w =
+      extent_w > 0 && std::isfinite(extent_w) ? fixed_top / extent_w : 0;
   build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
   build_grid(index.levels, index, [](const HidingCell& c) { return c.level; });
 }

@@ -39,27 +39,24 @@ struct HidingCell {
 // The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
 
-// A cell in one bucket: the bounds of its projection on the grid's scale of
-// 65535 a side (see BucketGrid::fixed), rounded outward, its front-most
-// depth, its number, its triangles (bits as in HidingCell::triangles), the
-// column of the bucket, and whether the bucket is the first of the cell's
-// buckets in its column (first_column) and in its row (first_row), so that
-// a search over a block of buckets takes each cell once, in the first of its
-// buckets there.
-struct BucketEntry {
-  std::uint16_t umin, umax, vmin, vmax;
-  float wmax;
-  // cell | column << column_shift | first << flag_shift | triangles <<
-  // triangle_shift
-  std::uint32_t packed;
+// The cells in the buckets are kept a field at a time (see
+// HiddenLineIndex::entries) so that a search sweeps them in vector steps:
+// for each, the bounds of its projection on the grid's
+// fixed scale (see BucketGrid) and its front-most depth on the index's,
+// rounded outward, and packed: its number, its triangles (bits as in
+// HidingCell::triangles), the column of the bucket, and whether the bucket
+// is the first of the cell's buckets in its column (first_column) and in its
+// row (first_row), so that a search over a block of buckets takes each cell
+// once, in the first of its buckets there.
+struct EntryPacking {
   static constexpr int column_shift = 14, flag_shift = 21, triangle_shift = 23;
   static constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
   static constexpr std::uint32_t column_mask =
       (1u << (flag_shift - column_shift)) - 1;
   static constexpr std::uint32_t first_column = 1, first_row = 2;
 };
-static_assert(surface_cell_capacity <= BucketEntry::cell_mask + 1);
-static_assert(bucket_side_capacity <= BucketEntry::column_mask + 1);
+static_assert(surface_cell_capacity <= EntryPacking::cell_mask + 1);
+static_assert(bucket_side_capacity <= EntryPacking::column_mask + 1);
 
 // Room for the bucket entries of both grids: six a cell for each.
 inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
@@ -72,7 +69,7 @@ struct BucketGrid {
   // 1]], with b = y * side_u + x.
   double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
   int side_u = 0, side_v = 0;
-  // The scale of the entries' bounds: u is umin + x / fixed_u.
+  // The fixed scale of the entries' bounds: u is umin + x / fixed_u.
   double fixed_u = 0, fixed_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
@@ -93,8 +90,14 @@ struct HiddenLineIndex {
   // The folded cells and the level ones: each cell is in one or both. Their
   // entries lie one after another in entries.
   BucketGrid folds{}, levels{};
-  std::array<BucketEntry, bucket_entry_capacity> entries{};
+  struct {
+    std::array<std::int16_t, bucket_entry_capacity> umin, umax, vmin, vmax,
+        wmax;
+    std::array<std::uint32_t, bucket_entry_capacity> packed;
+  } entries{};
   int entry_count = 0;
+  // The fixed scale of depths in entries: w is wmin + x / fixed_w.
+  double wmin = 0, fixed_w = 0;
   // While building: the cells a grid takes (places in cells), their sizes,
   // and the block of buckets of each cell.
   std::array<int, surface_cell_capacity> taken{};
