@@ -3,6 +3,7 @@
 #include "hidden_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -102,28 +103,33 @@ Span hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
   const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
   const double a3 = a1 * w1 + a2 * w2 - size * (q.a.w - p0.w + q.tolerance);
   const double b3 = b1 * w1 + b2 * w2 - size * (q.b.w - p0.w + q.tolerance);
-  // Nothing is left where one is negative at both ends.
+  // Nothing is left where one is negative at both ends, or where a value is
+  // not a finite number.
   constexpr Span none{1, 0};
-  if ((std::max(a0, b0) < 0) | (std::max(a1, b1) < 0) | (std::max(a2, b2) < 0) |
+  if (!std::isfinite(a0 + b0 + a1 + b1 + a2 + b2 + a3 + b3) |
+      (std::max(a0, b0) < 0) | (std::max(a1, b1) < 0) | (std::max(a2, b2) < 0) |
       (std::max(a3, b3) < 0)) {
     return none;
   }
   // Narrowed to where each is not negative: unless both ends are, the signs
-  // are opposite and the root lies in [0, 1] even after rounding, or a value
-  // is not a number.
+  // are opposite and the root lies in [0, 1] even after rounding. The bounds
+  // are picked by masks rather than branches, which would go either way.
   double lo = 0, hi = 1;
-  bool fails = false;
   auto narrow = [&](double fa, double fb) {
     const double t = fa / (fa - fb);
-    fails |= !((fa >= 0) & (fb >= 0)) & !((t >= 0) & (t <= 1));
-    lo = fa < 0 ? std::max(lo, t) : lo;
-    hi = fb < 0 ? std::min(hi, t) : hi;
+    const auto bits = std::bit_cast<std::uint64_t>(t);
+    const std::uint64_t rises = 0 - std::uint64_t{fa < 0};
+    const std::uint64_t falls = 0 - std::uint64_t{fb < 0};
+    lo = std::max(lo, std::bit_cast<double>(bits & rises));
+    hi = std::min(
+        hi, std::bit_cast<double>(
+                (bits & falls) | (std::bit_cast<std::uint64_t>(1.0) & ~falls)));
   };
   narrow(a0, b0);
   narrow(a1, b1);
   narrow(a2, b2);
   narrow(a3, b3);
-  if (fails | !(lo <= hi)) return none;
+  if (!(lo <= hi)) return none;
   return {lo, hi};
 }
 
