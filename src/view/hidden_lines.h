@@ -76,7 +76,7 @@ struct BucketGrid {
 };
 
 // The surface of one pass as hiding cells, with an index over their
-// projections. Fixed storage, about 1.5 MB: it lives in the engine state.
+// projections. Fixed storage, about 2.7 MB: it lives in the engine state.
 struct HiddenLineIndex {
   // The surface's points in view space.
   std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
