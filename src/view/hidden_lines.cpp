@@ -239,8 +239,8 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
   return true;
 }
 
-// Fills the grid with those of the cells that `take` accepts, in at most
-// budget entries after the index's others.
+// Fills the grid with those of the cells that `take` accepts, in at most six
+// entries a cell, after the index's other entries.
 template <typename Take>
 void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
   using E = EntryPacking;

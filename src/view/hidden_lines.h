@@ -24,9 +24,9 @@ inline constexpr int no_cell = -1;
 constexpr int surface_cell(int i, int j) { return i * (grid_side - 1) + j; }
 
 // A cell as the index is built from it: the bounds of its projection and its
-// front-most depth, and which of its two triangles, [i][j]
-// [i][j + 1] [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j]
-// (bit 1), have an area.
+// front-most depth, and which of its two triangles, [i][j] [i][j + 1]
+// [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j] (bit 1), have
+// an area.
 struct HidingCell {
   double umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
   int cell = no_cell;
@@ -40,14 +40,13 @@ struct HidingCell {
 inline constexpr int bucket_side_capacity = 128;
 
 // The cells in the buckets are kept a field at a time (see
-// HiddenLineIndex::entries) so that a search sweeps them in vector steps:
-// for each, the bounds of its projection on the grid's
-// fixed scale (see BucketGrid) and its front-most depth on the index's,
-// rounded outward, and packed: its number, its triangles (bits as in
-// HidingCell::triangles), the column of the bucket, and whether the bucket
-// is the first of the cell's buckets in its column (first_column) and in its
-// row (first_row), so that a search over a block of buckets takes each cell
-// once, in the first of its buckets there.
+// HiddenLineIndex::entries), so that a search sweeps them in vector steps:
+// for each, the bounds of its projection on the grid's fixed scale and its
+// front-most depth on the index's, rounded outward, and packed: its number,
+// its triangles (bits as in HidingCell::triangles), the column of the
+// bucket, and whether the bucket is the first of the cell's buckets in its
+// column (first_column) and in its row (first_row), so that a search over a
+// block of buckets takes each cell once, in the first of its buckets there.
 struct EntryPacking {
   static constexpr int column_shift = 14, flag_shift = 21, triangle_shift = 23;
   static constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
@@ -65,8 +64,8 @@ inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
 // that its bounds overlap.
 struct BucketGrid {
   // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
-  // are the index's entries[bucket_start[b]] up to entries[bucket_start[b +
-  // 1]], with b = y * side_u + x.
+  // are the index's entries from bucket_start[b] up to bucket_start[b + 1],
+  // with b = y * side_u + x.
   double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
   int side_u = 0, side_v = 0;
   // The fixed scale of the entries' bounds: u is umin + x / fixed_u.
