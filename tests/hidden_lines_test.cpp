@@ -115,6 +115,7 @@ const ViewCase views[] = {
     {"ripples from above", "x2^y2^+q2*s", 1.0, -0.7, 0.2, 0.3, false},
     {"ripples from below", "x2^y2^+q2*s", 1.0, -2.4, 0.2, 0.3, false},
     {"chain through the surface", "xy+s", 3.0, -1.1, 0.2, 0.6, true},
+    {"waves cut off where x < 0", "xly*s", 1.0, -1.2, 0.3, 0.5, false},
 };
 
 constexpr int reference_resolution = 20;

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 
 namespace {
 
@@ -20,22 +19,21 @@ int bucket_of(double value, double origin, double scale, int side) {
   return static_cast<int>(position);
 }
 
-// The next float toward minus infinity from a finite f.
-float float_step_down(float f) {
-  if (f == 0) return -std::numeric_limits<float>::denorm_min();
-  const auto bits = std::bit_cast<std::uint32_t>(f);
-  return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
+// A coordinate on a grid's fixed scale, rounded down (or up); a value that is
+// not finite, or beyond the scale, lands at its end.
+constexpr double fixed_top = 32767;
+std::int16_t fixed_below(double value, double origin, double scale) {
+  const double position = (value - origin) * scale;
+  if (!(position >= 0)) return 0;
+  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
+  return static_cast<std::int16_t>(position);
 }
-
-// The float at or below x, and at or above it; beyond float's range, the
-// largest float or an infinity, so that the bounds still hold.
-float float_below(double x) {
-  if (x > FLT_MAX) return FLT_MAX;
-  if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  const auto f = static_cast<float>(x);
-  return f > x ? float_step_down(f) : f;
+std::int16_t fixed_above(double value, double origin, double scale) {
+  const double position = (value - origin) * scale;
+  if (!(position >= 0)) return 0;
+  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
+  return static_cast<std::int16_t>(std::ceil(position));
 }
-float float_above(double x) { return -float_below(-x); }
 
 // Twice the signed area of the projected triangle.
 double twice_area(const SpacePoint& p0, const SpacePoint& p1,
@@ -53,23 +51,6 @@ bool has_area(const SpacePoint& p0, const SpacePoint& p1,
   return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
 }
 
-// Narrows [lo, hi] to where the linear function with values fa at 0 and fb
-// at 1 is not negative; false when nothing is left or a value is not a
-// number.
-bool clip(double fa, double fb, double& lo, double& hi) {
-  if (fa >= 0 && fb >= 0) return true;
-  if (fa < 0 && fb < 0) return false;
-  // Opposite signs: the root lies in [0, 1] even after rounding.
-  const double t = fa / (fa - fb);
-  if (!(t >= 0 && t <= 1)) return false;
-  if (fa < 0) {
-    lo = std::max(lo, t);
-  } else {
-    hi = std::min(hi, t);
-  }
-  return lo <= hi;
-}
-
 // The query's segment, the bounds of the part of it being looked up, and
 // the cells whose triangles do not count.
 struct Query {
@@ -78,7 +59,6 @@ struct Query {
   std::array<int, 2> own_cells;
   double tolerance;
   double du, dv, length2;  // b - a on the canvas plane, and its length squared
-  float fumin, fumax, fvmin, fvmax, fwmin;  // the bounds, rounded outward
 };
 
 // Whether the cell's projection lies wholly to one side of the segment's
@@ -95,17 +75,19 @@ bool apart(const SpacePoint* const corners[4], const Query& q) {
     before += along <= 0;
     beyond += along >= q.length2;
   }
-  return left == 4 || right == 4 || before == 4 || beyond == 4;
+  return (left == 4) | (right == 4) | (before == 4) | (beyond == 4);
 }
 
 // Where the segment lies inside the projection of the triangle p0 p1 p2 and
-// behind its plane: one interval, as all four conditions are linear in the
-// parameter. Each edge function is the area times the weight of the
-// opposite corner, so nothing is divided by the area.
-void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
-             const Query& q, HiddenSpans& hidden) {
+// behind its plane, or from 1 to 0 where it does not: one interval, as all
+// four conditions are linear in the parameter. Each edge function is the
+// area times the weight of the opposite corner, so nothing is divided by the
+// area. All four are worked out before any is looked at, and their roots
+// apart from one another, so that none waits on another.
+Span hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
+             const Query& q) {
   const double area = twice_area(p0, p1, p2);
-  const double s = area > 0 ? 1.0 : -1.0;
+  const double s = std::copysign(1.0, area);
   // s * ((to - from) x (x - from)) at both ends of the segment.
   auto edge = [&](const SpacePoint& from, const SpacePoint& to, double& ea,
                   double& eb) {
@@ -113,20 +95,70 @@ void hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
     ea = du * (q.a.v - from.v) - dv * (q.a.u - from.u);
     eb = du * (q.b.v - from.v) - dv * (q.b.u - from.u);
   };
-  double lo = 0, hi = 1;
-  double e0a, e0b, e1a, e1b, e2a, e2b;
-  edge(p1, p2, e0a, e0b);
-  if (!clip(e0a, e0b, lo, hi)) return;
-  edge(p2, p0, e1a, e1b);
-  if (!clip(e1a, e1b, lo, hi)) return;
-  edge(p0, p1, e2a, e2b);
-  if (!clip(e2a, e2b, lo, hi)) return;
+  double a0, b0, a1, b1, a2, b2;
+  edge(p1, p2, a0, b0);
+  edge(p2, p0, a1, b1);
+  edge(p0, p1, a2, b2);
   // The plane's height over p0 is the weighted sum of p1's and p2's.
   const double w1 = p1.w - p0.w, w2 = p2.w - p0.w, size = std::abs(area);
-  const double fa = e1a * w1 + e2a * w2 - size * (q.a.w - p0.w + q.tolerance);
-  const double fb = e1b * w1 + e2b * w2 - size * (q.b.w - p0.w + q.tolerance);
-  if (!clip(fa, fb, lo, hi)) return;
-  hidden.add(lo, hi);
+  const double a3 = a1 * w1 + a2 * w2 - size * (q.a.w - p0.w + q.tolerance);
+  const double b3 = b1 * w1 + b2 * w2 - size * (q.b.w - p0.w + q.tolerance);
+  // Nothing is left where one is negative at both ends, or where a value is
+  // not a finite number.
+  constexpr Span none{1, 0};
+  if (!std::isfinite(a0 + b0 + a1 + b1 + a2 + b2 + a3 + b3) |
+      (std::max(a0, b0) < 0) | (std::max(a1, b1) < 0) | (std::max(a2, b2) < 0) |
+      (std::max(a3, b3) < 0)) {
+    return none;
+  }
+  // Narrowed to where each is not negative: unless both ends are, the signs
+  // are opposite and the root lies in [0, 1] even after rounding. The bounds
+  // are picked by masks rather than branches, which would go either way.
+  double lo = 0, hi = 1;
+  auto narrow = [&](double fa, double fb) {
+    const double t = fa / (fa - fb);
+    const auto bits = std::bit_cast<std::uint64_t>(t);
+    const std::uint64_t rises = 0 - std::uint64_t{fa < 0};
+    const std::uint64_t falls = 0 - std::uint64_t{fb < 0};
+    lo = std::max(lo, std::bit_cast<double>(bits & rises));
+    hi = std::min(
+        hi, std::bit_cast<double>(
+                (bits & falls) | (std::bit_cast<std::uint64_t>(1.0) & ~falls)));
+  };
+  narrow(a0, b0);
+  narrow(a1, b1);
+  narrow(a2, b2);
+  narrow(a3, b3);
+  if (!(lo <= hi)) return none;
+  return {lo, hi};
+}
+
+// The triangles of the cell that the bits name, against the query.
+void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
+                  const Query& q, HiddenSpans& hidden) {
+  if (triangles == 0) return;
+  const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
+  const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
+  const SpacePoint& p00 = index.points[i][j];
+  const SpacePoint& p01 = index.points[i][j + 1];
+  const SpacePoint& p10 = index.points[i + 1][j];
+  const SpacePoint& p11 = index.points[i + 1][j + 1];
+  const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
+  if (q.length2 > 0 && apart(corners, q)) return;
+  // The two are added as one where they meet, as they mostly do.
+  const Span none{1, 0};
+  const Span first = triangles & 1u ? hide_by(p00, p01, p11, q) : none;
+  const Span second = triangles & 2u ? hide_by(p00, p11, p10, q) : none;
+  const bool has_first = first.from <= first.to;
+  const bool has_second = second.from <= second.to;
+  if (has_first && has_second && first.from <= second.to &&
+      second.from <= first.to) {
+    hidden.add(std::min(first.from, second.from),
+               std::max(first.to, second.to));
+    return;
+  }
+  if (has_first) hidden.add(first.from, first.to);
+  if (has_second) hidden.add(second.from, second.to);
 }
 
 bool all_hidden(const HiddenSpans& hidden) {
@@ -134,159 +166,201 @@ bool all_hidden(const HiddenSpans& hidden) {
          hidden.spans[0].to >= 1;
 }
 
-// Tests the cells [first, last) of the columns against the query; false
-// once the whole segment is hidden. The bounds are swept without branches
-// first, as most cells lie elsewhere or behind the segment.
-bool scan(const HiddenLineIndex& index, const CellColumns& cells, int first,
-          int last, const Query& q, HiddenSpans& hidden) {
-  const float umin = q.fumin, umax = q.fumax;
-  const float vmin = q.fvmin, vmax = q.fvmax, wmin = q.fwmin;
-  constexpr int chunk = 64;
-  std::array<int, chunk> found;
-  for (int start = first; start < last; start += chunk) {
-    const int end = std::min(last, start + chunk);
-    std::size_t count = 0;
-    for (int k = start; k < end; ++k) {
-      const auto c = static_cast<std::size_t>(k);
-      found[count] = k;
-      count += static_cast<std::size_t>(
-          (cells.umin[c] <= umax) & (cells.umax[c] >= umin) &
-          (cells.vmin[c] <= vmax) & (cells.vmax[c] >= vmin) &
-          (cells.wmax[c] > wmin));
-    }
-    for (std::size_t f = 0; f < count; ++f) {
-      const auto c = static_cast<std::size_t>(found[f]);
-      const int cell = cells.cell[c];
-      if (cell == q.own_cells[0] || cell == q.own_cells[1]) continue;
-      const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
-      const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
-      const SpacePoint& p00 = index.points[i][j];
-      const SpacePoint& p01 = index.points[i][j + 1];
-      const SpacePoint& p10 = index.points[i + 1][j];
-      const SpacePoint& p11 = index.points[i + 1][j + 1];
-      const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
-      if (q.length2 > 0 && apart(corners, q)) continue;
-      if (cells.triangles[c] & 1u) hide_by(p00, p01, p11, q, hidden);
-      if (cells.triangles[c] & 2u) hide_by(p00, p11, p10, q, hidden);
-      if (all_hidden(hidden)) return false;
-    }
-  }
-  return true;
-}
-
-// The buckets whose cells can meet the query's bounds.
+// The bucket block that the query's bounds overlap.
 struct BucketRange {
   int x0, x1, y0, y1;
 };
-BucketRange buckets_near(const LooseGrid& grid, const Query& q) {
-  return {
-      bucket_of(q.umin - grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
-      bucket_of(q.umax + grid.reach_u, grid.umin, grid.scale_u, grid.side_u),
-      bucket_of(q.vmin - grid.reach_v, grid.vmin, grid.scale_v, grid.side_v),
-      bucket_of(q.vmax + grid.reach_v, grid.vmin, grid.scale_v, grid.side_v)};
+BucketRange buckets_near(const BucketGrid& grid, const Query& q) {
+  return {bucket_of(q.umin, grid.umin, grid.scale_u, grid.side_u),
+          bucket_of(q.umax, grid.umin, grid.scale_u, grid.side_u),
+          bucket_of(q.vmin, grid.vmin, grid.scale_v, grid.side_v),
+          bucket_of(q.vmax, grid.vmin, grid.scale_v, grid.side_v)};
 }
 
-// The cells of the grid that the query's bounds can meet; the buckets of a
-// row lie one after another. False once the whole segment is hidden.
-bool scan_grid(const HiddenLineIndex& index, const LooseGrid& grid,
+// Tests the cells of the grid that the query's bounds can meet, each once;
+// false once the whole segment is hidden. The buckets of a row lie one after
+// another, and their bounds are swept without branches first, as most cells
+// lie elsewhere or behind the segment.
+bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                const Query& q, HiddenSpans& hidden) {
-  if (!scan(index, grid.everywhere, 0, grid.everywhere_count, q, hidden)) {
-    return false;
-  }
+  using E = EntryPacking;
   if (grid.side_u == 0) return true;
   const auto [x0, x1, y0, y1] = buckets_near(grid, q);
+  const std::int16_t umin = fixed_below(q.umin, grid.umin, grid.fixed_u);
+  const std::int16_t umax = fixed_above(q.umax, grid.umin, grid.fixed_u);
+  const std::int16_t vmin = fixed_below(q.vmin, grid.vmin, grid.fixed_v);
+  const std::int16_t vmax = fixed_above(q.vmax, grid.vmin, grid.fixed_v);
+  const std::int16_t wmin = fixed_below(q.wmin, index.wmin, index.fixed_w);
+  const auto& entries = index.entries;
+  const auto column0 = static_cast<std::uint32_t>(x0);
+  constexpr std::uint32_t both_first = E::first_column | E::first_row;
+  constexpr int chunk = 64;
+  std::array<unsigned char, chunk> meets, found;
   for (int y = y0; y <= y1; ++y) {
     const auto row = static_cast<std::size_t>(y * grid.side_u);
-    if (!scan(index, grid.entries, grid.bucket_start[row + x0],
-              grid.bucket_start[row + x1 + 1], q, hidden)) {
-      return false;
+    // A cell counts in the first row and column of the block that it has
+    // buckets in.
+    const std::uint32_t row_first = y == y0 ? E::first_row : 0;
+    const auto last = static_cast<std::size_t>(
+        grid.bucket_start[row + static_cast<std::size_t>(x1) + 1]);
+    for (auto start = static_cast<std::size_t>(
+             grid.bucket_start[row + static_cast<std::size_t>(x0)]);
+         start < last; start += chunk) {
+      const std::size_t n = std::min(last - start, std::size_t{chunk});
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t e = start + k;
+        meets[k] = static_cast<unsigned char>(
+            (entries.umin[e] <= umax) & (entries.umax[e] >= umin) &
+            (entries.vmin[e] <= vmax) & (entries.vmax[e] >= vmin) &
+            (entries.wmax[e] >= wmin));
+      }
+      std::size_t count = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        found[count] = static_cast<unsigned char>(k);
+        count += meets[k];
+      }
+      for (std::size_t f = 0; f < count; ++f) {
+        const std::uint32_t packed = entries.packed[start + found[f]];
+        const std::uint32_t first =
+            (packed >> E::flag_shift) | row_first |
+            (((packed >> E::column_shift) & E::column_mask) == column0
+                 ? E::first_column
+                 : 0);
+        const auto cell = static_cast<int>(packed & E::cell_mask);
+        if ((first & both_first) != both_first || cell == q.own_cells[0] ||
+            cell == q.own_cells[1]) {
+          continue;
+        }
+        hide_by_cell(index, cell, packed >> E::triangle_shift, q, hidden);
+        if (all_hidden(hidden)) return false;
+      }
     }
   }
   return true;
 }
 
-// Fills the grid with those of the cells that `take` accepts.
+// Fills the grid with those of the cells that `take` accepts, in at most six
+// entries a cell, after the index's other entries.
 template <typename Take>
-void build_grid(LooseGrid& grid, HiddenLineIndex& index, Take take) {
+void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
+  using E = EntryPacking;
   grid.side_u = grid.side_v = 0;
-  grid.everywhere_count = 0;
-  // The bounds of the cells taken, and their mean and largest size.
+  // The cells taken, their bounds, and their sizes.
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
-  double widths = 0, heights = 0, widest = 0, highest = 0;
-  int taken = 0;
+  std::size_t taken = 0;
   const auto count = static_cast<std::size_t>(index.cell_count);
   for (std::size_t k = 0; k < count; ++k) {
     const HidingCell& c = index.cells[k];
     if (!take(c)) continue;
-    if (taken++ == 0)
-      umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
-    umin = std::min(umin, double{c.umin}),
-    umax = std::max(umax, double{c.umax});
-    vmin = std::min(vmin, double{c.vmin}),
-    vmax = std::max(vmax, double{c.vmax});
-    const double width = double{c.umax} - c.umin;
-    const double height = double{c.vmax} - c.vmin;
-    widths += width, heights += height;
-    widest = std::max(widest, width), highest = std::max(highest, height);
+    if (taken == 0) umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
+    umin = std::min(umin, c.umin), umax = std::max(umax, c.umax);
+    vmin = std::min(vmin, c.vmin), vmax = std::max(vmax, c.vmax);
+    index.taken[taken] = static_cast<int>(k);
+    index.sizes_u[taken] = static_cast<float>(c.umax - c.umin);
+    index.sizes_v[taken] = static_cast<float>(c.vmax - c.vmin);
+    ++taken;
   }
   if (taken == 0) return;
-  // Buckets about as wide as a cell reaches from its centre: as far as the
-  // furthest reaching one, or twice as far as they reach on average; the few
-  // that reach further than that are tested everywhere.
+  // Room for six entries a cell: the two grids together cannot take more
+  // than there is.
+  const auto budget = static_cast<std::int64_t>(6 * taken);
+  // The median of the cells' sizes along u (or v): a few long cells, seen
+  // edge-on, should not make every bucket large.
+  auto median = [&](std::array<float, surface_cell_capacity>& sizes) {
+    const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(taken / 2);
+    std::nth_element(sizes.begin(), middle,
+                     sizes.begin() + static_cast<std::ptrdiff_t>(taken));
+    return double{*middle};
+  };
+  // Buckets about as large as most cells, fewer when the cells would take
+  // more room than the budget.
   const double extent_u = umax - umin, extent_v = vmax - vmin;
-  grid.reach_u = 0.5 * std::min(widest, 2 * widths / taken);
-  grid.reach_v = 0.5 * std::min(highest, 2 * heights / taken);
-  auto side_for = [](double extent, double reach) {
-    const double buckets = extent / reach;
+  auto side_for = [](double extent, double size) {
+    const double buckets = extent / size;
     return buckets >= 1 ? static_cast<int>(
                               std::min(buckets, double{bucket_side_capacity}))
                         : 1;
   };
-  grid.side_u = side_for(extent_u, grid.reach_u);
-  grid.side_v = side_for(extent_v, grid.reach_v);
+  grid.side_u = side_for(extent_u, median(index.sizes_u));
+  grid.side_v = side_for(extent_v, median(index.sizes_v));
   grid.umin = umin;
   grid.vmin = vmin;
-  // An extent of zero (or one that overflows) puts everything in bucket 0.
-  grid.scale_u =
-      extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
-  grid.scale_v =
-      extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
-  // A bucket's cells may reach across at least its own width.
-  if (grid.scale_u > 0) grid.reach_u = std::max(grid.reach_u, 1 / grid.scale_u);
-  if (grid.scale_v > 0) grid.reach_v = std::max(grid.reach_v, 1 / grid.scale_v);
+  grid.fixed_u =
+      extent_u > 0 && std::isfinite(extent_u) ? fixed_top / extent_u : 0;
+  grid.fixed_v =
+      extent_v > 0 && std::isfinite(extent_v) ? fixed_top / extent_v : 0;
+  for (;;) {
+    // An extent of zero (or one that overflows) puts everything in bucket 0.
+    grid.scale_u =
+        extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
+    grid.scale_v =
+        extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
+    std::int64_t entries = 0;
+    for (std::size_t n = 0; n < taken; ++n) {
+      const auto k = static_cast<std::size_t>(index.taken[n]);
+      const HidingCell& c = index.cells[k];
+      const int x0 = bucket_of(c.umin, grid.umin, grid.scale_u, grid.side_u);
+      const int x1 = bucket_of(c.umax, grid.umin, grid.scale_u, grid.side_u);
+      const int y0 = bucket_of(c.vmin, grid.vmin, grid.scale_v, grid.side_v);
+      const int y1 = bucket_of(c.vmax, grid.vmin, grid.scale_v, grid.side_v);
+      index.blocks[k] = {
+          static_cast<unsigned char>(x0), static_cast<unsigned char>(x1),
+          static_cast<unsigned char>(y0), static_cast<unsigned char>(y1)};
+      entries += std::int64_t{x1 - x0 + 1} * (y1 - y0 + 1);
+    }
+    if (entries <= budget) break;
+    grid.side_u = std::max(1, grid.side_u * 4 / 5);
+    grid.side_v = std::max(1, grid.side_v * 4 / 5);
+  }
 
   // Count each bucket's cells two places on, sum the counts so that
   // bucket_start[b + 1] is where bucket b starts, and fill with it as the
   // cursor: it ends where bucket b + 1 starts.
   const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
+  const auto side_u = static_cast<std::size_t>(grid.side_u);
   std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
-  for (std::size_t k = 0; k < count; ++k) {
-    const HidingCell& c = index.cells[k];
-    index.bucket_of_cell[k] = -1;
-    if (!take(c)) continue;
-    if (0.5 * (double{c.umax} - c.umin) > grid.reach_u ||
-        0.5 * (double{c.vmax} - c.vmin) > grid.reach_v) {
-      grid.everywhere.put(static_cast<std::size_t>(grid.everywhere_count++), c);
-      continue;
+  for (std::size_t n = 0; n < taken; ++n) {
+    const auto [x0, x1, y0, y1] =
+        index.blocks[static_cast<std::size_t>(index.taken[n])];
+    for (std::size_t y = y0; y <= y1; ++y) {
+      for (std::size_t x = x0; x <= x1; ++x) {
+        ++grid.bucket_start[y * side_u + x + 2];
+      }
     }
-    const double cu = 0.5 * (double{c.umin} + c.umax);
-    const double cv = 0.5 * (double{c.vmin} + c.vmax);
-    const int b =
-        bucket_of(cv, grid.vmin, grid.scale_v, grid.side_v) * grid.side_u +
-        bucket_of(cu, grid.umin, grid.scale_u, grid.side_u);
-    index.bucket_of_cell[k] = b;
-    ++grid.bucket_start[static_cast<std::size_t>(b) + 2];
   }
+  grid.bucket_start[0] = grid.bucket_start[1] = index.entry_count;
   for (std::size_t b = 2; b <= buckets + 1; ++b) {
     grid.bucket_start[b] += grid.bucket_start[b - 1];
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    const int b = index.bucket_of_cell[k];
-    if (b < 0) continue;
-    grid.entries.put(static_cast<std::size_t>(
-                         grid.bucket_start[static_cast<std::size_t>(b) + 1]++),
-                     index.cells[k]);
+  for (std::size_t n = 0; n < taken; ++n) {
+    const auto k = static_cast<std::size_t>(index.taken[n]);
+    const HidingCell& c = index.cells[k];
+    const auto [x0, x1, y0, y1] = index.blocks[k];
+    const std::int16_t cell_umin = fixed_below(c.umin, grid.umin, grid.fixed_u);
+    const std::int16_t cell_umax = fixed_above(c.umax, grid.umin, grid.fixed_u);
+    const std::int16_t cell_vmin = fixed_below(c.vmin, grid.vmin, grid.fixed_v);
+    const std::int16_t cell_vmax = fixed_above(c.vmax, grid.vmin, grid.fixed_v);
+    const std::int16_t cell_wmax =
+        fixed_above(c.wmax, index.wmin, index.fixed_w);
+    const std::uint32_t packed =
+        static_cast<std::uint32_t>(c.cell) | c.triangles << E::triangle_shift;
+    for (std::size_t y = y0; y <= y1; ++y) {
+      const std::uint32_t row_flag =
+          y == y0 ? E::first_row << E::flag_shift : 0;
+      for (std::size_t x = x0; x <= x1; ++x) {
+        int& cursor = grid.bucket_start[y * side_u + x + 1];
+        const auto e = static_cast<std::size_t>(cursor++);
+        auto& entries = index.entries;
+        entries.umin[e] = cell_umin, entries.umax[e] = cell_umax;
+        entries.vmin[e] = cell_vmin, entries.vmax[e] = cell_vmax;
+        entries.wmax[e] = cell_wmax;
+        entries.packed[e] =
+            packed | static_cast<std::uint32_t>(x) << E::column_shift |
+            row_flag | (x == x0 ? E::first_column << E::flag_shift : 0);
+      }
+    }
   }
+  index.entry_count = grid.bucket_start[buckets];
 }
 
 // The signs of the grid's steps along x (from column to column) and along y
@@ -324,27 +398,19 @@ bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
     const auto k = static_cast<std::size_t>(cell);
     const unsigned kind =
         (level ? index.level[k] : ~index.level[k]) & index.with_area[k];
-    const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
-    const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
-    const SpacePoint& p00 = index.points[i][j];
-    const SpacePoint& p01 = index.points[i][j + 1];
-    const SpacePoint& p10 = index.points[i + 1][j];
-    const SpacePoint& p11 = index.points[i + 1][j + 1];
-    if (kind & 1u) hide_by(p00, p01, p11, q, in_front);
-    if (kind & 2u) hide_by(p00, p11, p10, q, in_front);
+    hide_by_cell(index, cell, kind, q, in_front);
   }
   return in_front.count > 0;
 }
 
 }  // namespace
 
-void CellColumns::put(std::size_t k, const HidingCell& c) {
-  umin[k] = c.umin, umax[k] = c.umax, vmin[k] = c.vmin, vmax[k] = c.vmax;
-  wmax[k] = c.wmax, cell[k] = c.cell;
-  triangles[k] = static_cast<unsigned char>(c.triangles);
-}
-
 void HiddenSpans::add(double from, double to) {
+  if (count == 0) {
+    spans[0] = {from, to};
+    count = 1;
+    return;
+  }
   std::size_t i = 0;
   while (i < count && spans[i].to < from) ++i;
   std::size_t j = i;
@@ -436,11 +502,9 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
       const double cw[2] = {std::min({p00.w, p01.w, p10.w, p11.w}),
                             std::max({p00.w, p01.w, p10.w, p11.w})};
       index.cells[static_cast<std::size_t>(index.cell_count)] = {
-          float_below(cu[0]),  float_above(cu[1]),
-          float_below(cv[0]),  float_above(cv[1]),
-          float_above(cw[1]),  surface_cell(i, j),
-          triangles,           folded,
-          level_triangles != 0};
+          cu[0],     cu[1],  cv[0],
+          cv[1],     cw[1],  surface_cell(i, j),
+          triangles, folded, level_triangles != 0};
       if (index.cell_count++ == 0) {
         umin = cu[0], umax = cu[1], vmin = cv[0], vmax = cv[1];
         wmin = cw[0], wmax = cw[1];
@@ -452,20 +516,17 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
           static_cast<unsigned char>(level_triangles);
     }
   }
-  for (LooseGrid* grid : {&index.all, &index.folds, &index.levels}) {
-    grid->side_u = 0;
-    grid->everywhere_count = 0;
-  }
+  index.folds.side_u = index.levels.side_u = 0;
+  index.entry_count = 0;
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
-  build_grid(index.all, index, [](const HidingCell&) { return true; });
+  const double extent_w = wmax - wmin;
+  index.wmin = wmin;
+  index.fixed_w =
+      extent_w > 0 && std::isfinite(extent_w) ? fixed_top / extent_w : 0;
   build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
-  // Only a line on a folded triangle looks at the level cells alone.
-  if (index.folds.side_u > 0) {
-    build_grid(index.levels, index,
-               [](const HidingCell& c) { return c.level; });
-  }
+  build_grid(index.levels, index, [](const HidingCell& c) { return c.level; });
 }
 
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
@@ -478,9 +539,7 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   Query q{a,  b,         0,
           0,  0,         0,
           0,  own_cells, index.depth_tolerance,
-          du, dv,        du * du + dv * dv,
-          0,  0,         0,
-          0,  0};
+          du, dv,        du * du + dv * dv};
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
@@ -489,12 +548,11 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
     q.umin = std::min(p.u, r.u), q.umax = std::max(p.u, r.u);
     q.vmin = std::min(p.v, r.v), q.vmax = std::max(p.v, r.v);
     q.wmin = std::min(p.w, r.w);
-    q.fumin = float_below(q.umin), q.fumax = float_above(q.umax);
-    q.fvmin = float_below(q.vmin), q.fvmax = float_above(q.vmax);
-    q.fwmin = float_below(q.wmin);
   };
   bound(0, 1);
-  const LooseGrid* grid = &index.all;
+  // Every cell is folded or level, or both.
+  const BucketGrid* grids[2] = {&index.folds, &index.levels};
+  int grid_count = 2;
   if (place.kind != SegmentPlace::free && index.one_sheet) {
     if (index.straight_down) return;
     const bool along_x = place.kind == SegmentPlace::along_x;
@@ -512,21 +570,27 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
         // should one lie in front, every cell is looked at.
         const bool over = (index.level[k] & holding) != 0;
         if (!own_in_front(index, own_cells, !over, q)) {
-          grid = over ? &index.folds : &index.levels;
+          grids[0] = over ? &index.folds : &index.levels;
+          grid_count = 1;
         }
       }
     }
   }
   // A long segment is looked up part by part, each over the few buckets
   // near it; the cells found still hide stretches of the whole segment.
-  const double most = std::max((q.umax - q.umin) * grid->scale_u,
-                               (q.vmax - q.vmin) * grid->scale_v);
-  const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
-  for (int k = 0; k < parts; ++k) {
-    if (parts > 1) {
-      bound(static_cast<double>(k) / parts, static_cast<double>(k + 1) / parts);
+  for (int g = 0; g < grid_count; ++g) {
+    const BucketGrid& grid = *grids[g];
+    const double most = std::max((q.umax - q.umin) * grid.scale_u,
+                                 (q.vmax - q.vmin) * grid.scale_v);
+    const int parts = most > 2 ? static_cast<int>(std::min(most, 256.0)) : 1;
+    for (int k = 0; k < parts; ++k) {
+      if (parts > 1) {
+        bound(static_cast<double>(k) / parts,
+              static_cast<double>(k + 1) / parts);
+      }
+      if (!scan_grid(index, grid, q, hidden)) return;
     }
-    if (!scan_grid(index, *grid, q, hidden)) return;
+    if (parts > 1) bound(0, 1);
   }
 }
 

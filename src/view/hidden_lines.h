@@ -23,12 +23,12 @@ inline constexpr int surface_cell_capacity = (grid_side - 1) * (grid_side - 1);
 inline constexpr int no_cell = -1;
 constexpr int surface_cell(int i, int j) { return i * (grid_side - 1) + j; }
 
-// A cell as a query looks at it first: the bounds of its projection and its
-// front-most depth, rounded outward, and which of its two triangles, [i][j]
-// [i][j + 1] [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j]
-// (bit 1), have an area.
+// A cell as the index is built from it: the bounds of its projection and its
+// front-most depth, and which of its two triangles, [i][j] [i][j + 1]
+// [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j] (bit 1), have
+// an area.
 struct HidingCell {
-  float umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
+  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
   int cell = no_cell;
   unsigned triangles = 0;
   bool folded = false;  // a triangle seen from the other side than level
@@ -36,52 +36,72 @@ struct HidingCell {
   bool level = false;   // a triangle seen from the side level ground is
 };
 
-// Cells laid out a field at a time, so that a query can sweep their bounds
-// without a branch per cell.
-struct CellColumns {
-  std::array<float, surface_cell_capacity> umin{}, umax{}, vmin{}, vmax{},
-      wmax{};
-  std::array<int, surface_cell_capacity> cell{};
-  std::array<unsigned char, surface_cell_capacity> triangles{};
-  void put(std::size_t k, const HidingCell& c);
-};
-
 // The bucket grid has at most this many buckets a side.
 inline constexpr int bucket_side_capacity = 128;
 
-// A loose grid of buckets over cells' projections: each cell sits in the
-// one bucket that holds the centre of its bounds, and no cell of a bucket
-// reaches further than reach_u, reach_v from that centre; the few that would
-// are kept apart and tested against every segment.
-struct LooseGrid {
+// The cells in the buckets are kept a field at a time (see
+// HiddenLineIndex::entries), so that a search sweeps them in vector steps:
+// for each, the bounds of its projection on the grid's fixed scale and its
+// front-most depth on the index's, rounded outward, and packed: its number,
+// its triangles (bits as in HidingCell::triangles), the column of the
+// bucket, and whether the bucket is the first of the cell's buckets in its
+// column (first_column) and in its row (first_row), so that a search over a
+// block of buckets takes each cell once, in the first of its buckets there.
+struct EntryPacking {
+  static constexpr int column_shift = 14, flag_shift = 21, triangle_shift = 23;
+  static constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
+  static constexpr std::uint32_t column_mask =
+      (1u << (flag_shift - column_shift)) - 1;
+  static constexpr std::uint32_t first_column = 1, first_row = 2;
+};
+static_assert(surface_cell_capacity <= EntryPacking::cell_mask + 1);
+static_assert(bucket_side_capacity <= EntryPacking::column_mask + 1);
+
+// Room for the bucket entries of both grids: six a cell for each.
+inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
+
+// A grid of buckets over cells' projections: each cell sits in every bucket
+// that its bounds overlap.
+struct BucketGrid {
   // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
-  // are entries[bucket_start[b]] up to entries[bucket_start[b + 1]], with
-  // b = y * side_u + x.
+  // are the index's entries from bucket_start[b] up to bucket_start[b + 1],
+  // with b = y * side_u + x.
   double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
-  double reach_u = 0, reach_v = 0;
   int side_u = 0, side_v = 0;
+  // The fixed scale of the entries' bounds: u is umin + x / fixed_u.
+  double fixed_u = 0, fixed_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
-  CellColumns entries{};
-  CellColumns everywhere{};
-  int everywhere_count = 0;
 };
 
 // The surface of one pass as hiding cells, with an index over their
-// projections. Fixed storage, about 2 MB: it lives in the engine state.
+// projections. Fixed storage, about 2.7 MB: it lives in the engine state.
 struct HiddenLineIndex {
   // The surface's points in view space.
   std::array<std::array<SpacePoint, grid_side>, grid_side> points{};
   std::array<HidingCell, surface_cell_capacity> cells{};
   int cell_count = 0;
-  std::array<int, surface_cell_capacity> bucket_of_cell{};  // while building
   // By cell number, which of its triangles are seen from the side that
   // level ground is seen from (bits as in HidingCell::triangles).
   std::array<unsigned char, surface_cell_capacity> level{};
   std::array<unsigned char, surface_cell_capacity> with_area{};
 
-  // All cells, the folded ones alone and the level ones alone.
-  LooseGrid all{}, folds{}, levels{};
+  // The folded cells and the level ones: each cell is in one or both. Their
+  // entries lie one after another in entries.
+  BucketGrid folds{}, levels{};
+  struct {
+    std::array<std::int16_t, bucket_entry_capacity> umin, umax, vmin, vmax,
+        wmax;
+    std::array<std::uint32_t, bucket_entry_capacity> packed;
+  } entries{};
+  int entry_count = 0;
+  // The fixed scale of depths in entries: w is wmin + x / fixed_w.
+  double wmin = 0, fixed_w = 0;
+  // While building: the cells a grid takes (places in cells), their sizes,
+  // and the block of buckets of each cell.
+  std::array<int, surface_cell_capacity> taken{};
+  std::array<float, surface_cell_capacity> sizes_u{}, sizes_v{};
+  std::array<std::array<unsigned char, 4>, surface_cell_capacity> blocks{};
 
   // The surface is one whole sheet over a rectangle of the x-y plane, seen
   // from above or below. Then the ray from a point of it toward the viewer,
