@@ -10,6 +10,9 @@
 
 namespace {
 
+// A test's outcome as a bit, so that several combine without a branch each.
+constexpr unsigned bit(bool outcome) { return outcome ? 1u : 0u; }
+
 // The bucket column (or row) of a coordinate, held inside the grid; a value
 // that is not finite lands in bucket 0 or the last one.
 int bucket_of(double value, double origin, double scale, int side) {
@@ -75,7 +78,8 @@ bool apart(const SpacePoint* const corners[4], const Query& q) {
     before += along <= 0;
     beyond += along >= q.length2;
   }
-  return (left == 4) | (right == 4) | (before == 4) | (beyond == 4);
+  return (bit(left == 4) | bit(right == 4) | bit(before == 4) |
+          bit(beyond == 4)) != 0;
 }
 
 // Where the segment lies inside the projection of the triangle p0 p1 p2 and
@@ -106,9 +110,9 @@ Span hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
   // Nothing is left where one is negative at both ends, or where a value is
   // not a finite number.
   constexpr Span none{1, 0};
-  if (!std::isfinite(a0 + b0 + a1 + b1 + a2 + b2 + a3 + b3) |
-      (std::max(a0, b0) < 0) | (std::max(a1, b1) < 0) | (std::max(a2, b2) < 0) |
-      (std::max(a3, b3) < 0)) {
+  if ((bit(!std::isfinite(a0 + b0 + a1 + b1 + a2 + b2 + a3 + b3)) |
+       bit(std::max(a0, b0) < 0) | bit(std::max(a1, b1) < 0) |
+       bit(std::max(a2, b2) < 0) | bit(std::max(a3, b3) < 0)) != 0) {
     return none;
   }
   // Narrowed to where each is not negative: unless both ends are, the signs
@@ -210,9 +214,9 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
       for (std::size_t k = 0; k < n; ++k) {
         const std::size_t e = start + k;
         meets[k] = static_cast<unsigned char>(
-            (entries.umin[e] <= umax) & (entries.umax[e] >= umin) &
-            (entries.vmin[e] <= vmax) & (entries.vmax[e] >= vmin) &
-            (entries.wmax[e] >= wmin));
+            bit(entries.umin[e] <= umax) & bit(entries.umax[e] >= umin) &
+            bit(entries.vmin[e] <= vmax) & bit(entries.vmax[e] >= vmin) &
+            bit(entries.wmax[e] >= wmin));
       }
       std::size_t count = 0;
       for (std::size_t k = 0; k < n; ++k) {
