@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,17 +32,22 @@ Lines sent(char letter, const std::vector<std::string>& values = {}) {
   return protocol::group(letter, values);
 }
 
+// The lines of several groups in a row.
+Lines joined(std::initializer_list<Lines> groups) {
+  Lines lines;
+  for (const Lines& group : groups) {
+    lines.insert(lines.end(), group.begin(), group.end());
+  }
+  return lines;
+}
+
 // A full update that draws a function: axes on or off, no point file, and
 // the function's group without its last line, the window's geometry, which
 // the tests add as the window has it.
 Lines function_update(char axes, std::vector<std::string> values) {
-  Lines lines = sent(axes);
-  const Lines points_off = sent('G');
-  lines.insert(lines.end(), points_off.begin(), points_off.end());
   Lines function = sent('f', values);
   function.pop_back();
-  lines.insert(lines.end(), function.begin(), function.end());
-  return lines;
+  return joined({sent(axes), sent('G'), function});
 }
 using namespace std::chrono_literals;
 
@@ -50,12 +56,8 @@ const std::string cube_file = std::string(DATA_DIR) + "/cube.data";
 // The full update of the Cube example: axes off, the cube's points, no
 // function.
 Lines cube_update() {
-  Lines lines = sent('b');
-  for (const Lines& group :
-       {sent('F', {cube_file, "red", "grey", "30"}), sent('g')}) {
-    lines.insert(lines.end(), group.begin(), group.end());
-  }
-  return lines;
+  return joined(
+      {sent('b'), sent('F', {cube_file, "red", "grey", "30"}), sent('g')});
 }
 // The picture of the default surface: the mesh, the axis markers and lines.
 const std::string default_picture = "line/blue 180 line/grey 7 rectangle/red 8";
@@ -213,6 +215,22 @@ TEST_P(GuiTest, ZoomMinusHasNoLowerBound) {
   EXPECT_EQ(sent[0], "Z28.0");
   EXPECT_EQ(sent[14], "Z0.0");
   EXPECT_EQ(sent[15], "Z-2.0");
+}
+
+// Buttons go through the one queue: clicks while a redraw is awaited wait,
+// merged into one line with the latest value, so they never pile up passes.
+TEST_P(GuiTest, QuickClicksWaitForTheRedrawInFlight) {
+  GuiSession session(GetParam());
+  open_controls(session);
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  session.eval("set ZOOM 30.0");
+  const std::string zoom_plus = ".controls.frame2.framezoom.zoom1 invoke; ";
+  // One script: no event, so no redraw, can come between the clicks.
+  EXPECT_EQ(sent_by(session, zoom_plus + zoom_plus + zoom_plus),
+            joined({sent('Z', {"32.0"}), sent('Z', {"36.0"})}));
+  EXPECT_EQ(session.eval("set ZOOM"), "36.0");
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
 TEST_P(GuiTest, RefreshAndExamplesSendTheFullUpdate) {
@@ -564,13 +582,6 @@ TEST(GuiHarnessTest, CountsOnePassPerCommandGroup) {
   struct Row {
     Lines upstream;
     int passes;
-  };
-  auto joined = [](std::initializer_list<Lines> groups) {
-    Lines lines;
-    for (const Lines& group : groups) {
-      lines.insert(lines.end(), group.begin(), group.end());
-    }
-    return lines;
   };
   auto cut = [](Lines lines, std::size_t keep) {
     lines.resize(keep);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine_state.h"
 #include "file_stream.h"
@@ -217,6 +218,53 @@ std::string function_group(const std::string& text, const std::string& colour) {
   return protocol::group_text(
       'f', {text, "-1", "1", "-2", "2", colour, "20", "2", "40", "0.1", "0.2",
             "0.3", "640x480+0+0"});
+}
+
+// A value of each kind that the engine reads.
+std::string value_of(protocol::ValueKind kind) {
+  switch (kind) {
+    case protocol::ValueKind::number:
+      return "1.5";
+    case protocol::ValueKind::integer:
+      return "7";
+    case protocol::ValueKind::word:
+      return "green";
+    case protocol::ValueKind::text:
+      return "sin(x) + 1";
+    case protocol::ValueKind::name:
+      return "/no/such/file";
+    case protocol::ValueKind::geometry:
+      return "640x480+0+0";
+    case protocol::ValueKind::none:
+      break;
+  }
+  return "";
+}
+
+// Every row of the protocol table, as the interface sends it, is read whole
+// by the engine, sets the pass's work that the row names, and leaves the
+// next line to begin the next command.
+TEST(ReadCommand, ReadsEveryGroupOfTheTableWhole) {
+  for (const protocol::Command& row : protocol::commands()) {
+    SCOPED_TRACE(row.letter);
+    std::vector<std::string> values;
+    for (const protocol::GroupLine& line : row.lines) {
+      values.push_back(value_of(line.kind));
+    }
+    Lines lines(protocol::group_text(row.letter, values) +
+                protocol::group_text('x', {"9"}));
+    auto state = std::make_unique<EngineState>();
+    PassFlags flags;
+    ASSERT_TRUE(read_command(lines.reader, *state, flags));
+    EXPECT_EQ(flags.reproject, row.work == protocol::PassWork::reproject);
+    EXPECT_EQ(flags.resample, row.work == protocol::PassWork::resample);
+    EXPECT_EQ(flags.load_points, row.work == protocol::PassWork::load_points);
+    EXPECT_EQ(flags.quit, row.work == protocol::PassWork::quit);
+    PassFlags next;
+    ASSERT_TRUE(read_command(lines.reader, *state, next));
+    EXPECT_EQ(state->xrot, 9.0);
+    EXPECT_FALSE(read_command(lines.reader, *state, next));
+  }
 }
 
 TEST(ReadCommand, LongFunctionTextKeepsTheGroupInStep) {

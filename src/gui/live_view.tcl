@@ -216,8 +216,7 @@ proc view::make_controls {parent} {
     }
 }
 
-# A key or the wheel acts as its control, unless typed into an entry, where
-# it is text.
+# A key acts as its control, unless typed into an entry, where it is text.
 proc view::key {window kind update} {
     if {[winfo class $window] in {Entry Spinbox Text TEntry}} {
         return
