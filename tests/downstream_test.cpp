@@ -109,6 +109,20 @@ TEST(CanvasItems, LargestNumbersAndColourFitTheLine) {
                 " " + number + " -fill " + std::string(colour.text()) + "\n");
 }
 
+TEST(CanvasItems, TextItemsCarryTheirWordEscaped) {
+  FileStream out(std::tmpfile());
+  ASSERT_NE(out, nullptr);
+  const EscapedColour colour("#ff0000");
+  write_text_item(out.get(), 10.5, -2, "-0.5", colour);
+  write_text_item(out.get(), 1, 2, "a[1]", EscapedColour("{x}"));
+  write_text_item(out.get(), NAN, 2, "x", colour);  // left out
+  EXPECT_EQ(contents(out.get()),
+            ".canvas create text 10.500000 -2.000000 -text -0.5 -fill "
+            "#ff0000\n"
+            ".canvas create text 1.000000 2.000000 -text a\\[1\\] -fill "
+            "\\{x\\}\n");
+}
+
 TEST(Downstream, ClearsTheCanvas) {
   FileStream out(std::tmpfile());
   ASSERT_NE(out, nullptr);

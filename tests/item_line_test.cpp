@@ -181,6 +181,8 @@ TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
       {"Error \"Error opening \\\"a\\[1\\].data\\\"\"", true,
        DownstreamKind::error_call, "Error opening \"a[1].data\""},
       {"Error \"two words\"", true, DownstreamKind::error_call, "two words"},
+      {".canvas create text -1.500000 2.000000 -text 1e-06 -fill \\[g\\]", true,
+       DownstreamKind::text_item, "[g]"},
       // Off the shapes.
       {".canvas delete all ", false, {}, ""},
       {"Error \"\"", false, {}, ""},
@@ -196,6 +198,20 @@ TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
       {item + "nan -fill blue", false, {}, ""},
       {item + "1e5 -fill blue", false, {}, ""},
       {"puts q", false, {}, ""},
+      {".canvas create text 1.000000 2.000000 -text  -fill blue",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a b -fill blue",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a$ -fill blue",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 -text a -fill blue", false, {}, ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill ", false, {}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -209,6 +225,12 @@ TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
       read_downstream_line(item + "-12345678901234567890.000000 -fill blue");
   ASSERT_TRUE(long_number.has_value());
   EXPECT_EQ(long_number->coords[3], -12345678901234567890.0);
+  const auto text = read_downstream_line(
+      ".canvas create text -1.500000 2.000000 -text x -fill blue");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->coords[0], -1.5);
+  EXPECT_EQ(text->coords[1], 2.0);
+  EXPECT_EQ(text->text, "x");
 }
 
 }  // namespace

@@ -345,27 +345,49 @@ TEST(ReadCommand, EndOfInputInsideAGroupIsTheEnd) {
   EXPECT_FALSE(Command("").read);
 }
 
-TEST(ReadCommand, HiddenLinesSwitchRecomputesNothing) {
+// The drawing switches: nonzero is on, an unreadable value keeps the switch,
+// and the pass redraws without computing anything again.
+TEST(ReadCommand, DrawingSwitchesRecomputeNothing) {
   struct Row {
     const char* line;
     int before, after;
   };
   const Row rows[] = {
-      {"H1\n", 0, 1},   {"H0\n", 1, 0},  {"H7\n", 0, 1}, {"H-1\n", 0, 1},
-      {"H0x1\n", 0, 1}, {"Hx\n", 1, 1},  {"Hx\n", 0, 0}, {"H\n", 1, 1},
-      {"H\n", 0, 0},    {" H1\n", 0, 0}, {"h1\n", 0, 0},
+      {"1\n", 0, 1},  {"0\n", 1, 0},   {"7\n", 0, 1},
+      {"-1\n", 0, 1}, {"0x1\n", 0, 1}, {"x\n", 1, 1},
+      {"x\n", 0, 0},  {"\n", 1, 1},    {"\n", 0, 0},
   };
-  EXPECT_EQ(std::make_unique<EngineState>()->hidden_lines, 0);  // off at start
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    Lines lines(row.line);
-    auto state = std::make_unique<EngineState>();
-    state->hidden_lines = row.before;
-    PassFlags flags;
-    ASSERT_TRUE(read_command(lines.reader, *state, flags));
-    EXPECT_EQ(state->hidden_lines, row.after);
-    EXPECT_FALSE(flags.resample || flags.reproject || flags.load_points ||
-                 flags.quit);
+  const struct {
+    char letter;
+    int EngineState::*field;
+  } switches[] = {{'H', &EngineState::hidden_lines},
+                  {'N', &EngineState::axis_numbers},
+                  {'C', &EngineState::height_colours}};
+  for (const auto& on_off : switches) {
+    EXPECT_EQ(std::make_unique<EngineState>().get()->*on_off.field, 0);
+    for (const Row& row : rows) {
+      const std::string line = on_off.letter + std::string(row.line);
+      SCOPED_TRACE(line);
+      Lines lines(line);
+      auto state = std::make_unique<EngineState>();
+      state.get()->*on_off.field = row.before;
+      PassFlags flags;
+      ASSERT_TRUE(read_command(lines.reader, *state, flags));
+      EXPECT_EQ(state.get()->*on_off.field, row.after);
+      EXPECT_FALSE(flags.resample || flags.reproject || flags.load_points ||
+                   flags.quit);
+    }
+    // Only the capital letter at the line's start is the switch.
+    for (const std::string& line :
+         {" " + std::string(1, on_off.letter) + "1\n",
+          std::string(1, on_off.letter + 32) + "1\n"}) {
+      SCOPED_TRACE(line);
+      Lines lines(line);
+      auto state = std::make_unique<EngineState>();
+      PassFlags flags;
+      ASSERT_TRUE(read_command(lines.reader, *state, flags));
+      EXPECT_EQ(state.get()->*on_off.field, 0);
+    }
   }
 }
 

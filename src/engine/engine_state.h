@@ -36,6 +36,10 @@ struct EngineState {
   int show_surface = 1, show_points = 0, show_axes = 1;
   // Nonzero: what the surface lies in front of is left out of the drawing.
   int hidden_lines = 0;
+  // Nonzero: the shown axes carry tick marks and round numbers.
+  int axis_numbers = 0;
+  // Nonzero: each mesh segment takes its colour from its height.
+  int height_colours = 0;
   int point_count = 0;
 
   SurfaceGrid x_lines{}, y_lines{};

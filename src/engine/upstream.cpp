@@ -66,7 +66,10 @@ std::span<char> text_field(EngineState& state, Field field) {
 
 void store_integer(EngineState& state, Field field, int value) {
   if (field == Field::res) state.res = value;
-  if (field == Field::hidden_lines) state.hidden_lines = value != 0 ? 1 : 0;
+  const int on = value != 0 ? 1 : 0;
+  if (field == Field::hidden_lines) state.hidden_lines = on;
+  if (field == Field::axis_numbers) state.axis_numbers = on;
+  if (field == Field::height_colours) state.height_colours = on;
 }
 
 // Reads the value of one line of a group into the field that it carries; a

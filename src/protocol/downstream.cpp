@@ -78,6 +78,31 @@ void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
   write_item(out, rectangle_prefix, x1, y1, x2, y2, colour);
 }
 
+void write_text_item(std::FILE* out, double x, double y, std::string_view text,
+                     const EscapedColour& colour) {
+  if (out == nullptr || !std::isfinite(x) || !std::isfinite(y)) return;
+  // The engine's texts are short; a longer one is cut to the buffer.
+  constexpr std::size_t longest_text = 64;
+  char escaped[2 * longest_text];
+  const std::size_t length = escape_tcl(text.substr(0, longest_text), escaped);
+  char position[2 * (max_fixed6_length + 1)];
+  char* at = position;
+  at += format_fixed6(at, x);
+  *at++ = ' ';
+  at += format_fixed6(at, y);
+  *at++ = ' ';
+  std::fwrite(protocol::text_item_prefix.data(), 1,
+              protocol::text_item_prefix.size(), out);
+  std::fwrite(position, 1, static_cast<std::size_t>(at - position), out);
+  std::fwrite(protocol::text_option.data(), 1, protocol::text_option.size(),
+              out);
+  std::fwrite(escaped, 1, length, out);
+  std::fputc(' ', out);
+  std::fwrite(fill_option.data(), 1, fill_option.size(), out);
+  std::fwrite(colour.text().data(), 1, colour.text().size(), out);
+  std::fputc('\n', out);
+}
+
 void write_error_window(std::FILE* out, std::string_view message) {
   // Escaped a piece at a time: a message may be longer than any buffer here.
   char escaped[2 * 256];

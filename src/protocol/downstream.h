@@ -1,5 +1,5 @@
 // Every line the engine writes into the shell after the GUI script: the
-// canvas clear, line and rectangle items and the error window call. Text
+// canvas clear, line, rectangle and text items and the error window call. Text
 // from outside reaches the shell only through the one escaper here.
 #pragma once
 
@@ -39,6 +39,12 @@ void write_line_item(std::FILE* out, double x1, double y1, double x2, double y2,
 // coordinate is not finite.
 void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
                           double y2, const EscapedColour& colour);
+
+// ".canvas create text X Y -text TEXT -fill COLOUR", the text's centre at
+// (X, Y); nothing when a coordinate is not finite. The text is the engine's
+// own (a number or a name): one word, escaped like a colour.
+void write_text_item(std::FILE* out, double x, double y, std::string_view text,
+                     const EscapedColour& colour);
 
 // Error "MESSAGE", the message shown literally, then a flush so that the
 // window opens before the rest of the pass arrives.

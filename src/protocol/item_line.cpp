@@ -108,6 +108,38 @@ std::size_t read_item(std::string_view line, ItemKind& kind,
   return pos < line.size() ? pos : 0;
 }
 
+// An escaped word with no blank in it, at least one character long.
+bool is_escaped_word(std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    if (is_blank(c)) return false;
+  }
+  return is_escaped(word);
+}
+
+// ".canvas create text X Y -text TEXT -fill COLOUR".
+std::optional<DownstreamLine> read_text_item(std::string_view line) {
+  DownstreamLine read;
+  read.kind = DownstreamKind::text_item;
+  std::size_t pos = protocol::text_item_prefix.size();
+  if (!read_number(line, pos, read.coords[0], max_printed_digits) ||
+      !read_number(line, pos, read.coords[1], max_printed_digits) ||
+      line.substr(pos, protocol::text_option.size()) != protocol::text_option) {
+    return std::nullopt;
+  }
+  pos += protocol::text_option.size();
+  const std::size_t fill = line.find(protocol::fill_option, pos);
+  if (fill == std::string_view::npos || fill == pos || line[fill - 1] != ' ') {
+    return std::nullopt;
+  }
+  read.text = line.substr(pos, fill - 1 - pos);
+  read.word = line.substr(fill + protocol::fill_option.size());
+  if (!is_escaped_word(read.text) || !is_escaped_word(read.word)) {
+    return std::nullopt;
+  }
+  return read;
+}
+
 }  // namespace
 
 std::optional<ItemLine> parse_item_line(std::string_view line) {
@@ -136,6 +168,7 @@ std::optional<DownstreamLine> read_downstream_line(std::string_view line) {
     if (!is_escaped(read.word)) return std::nullopt;
     return read;
   }
+  if (line.starts_with(protocol::text_item_prefix)) return read_text_item(line);
   ItemKind kind = ItemKind::line;
   const std::size_t colour =
       read_item(line, kind, read.coords, max_printed_digits);
@@ -143,10 +176,7 @@ std::optional<DownstreamLine> read_downstream_line(std::string_view line) {
   read.kind = kind == ItemKind::line ? DownstreamKind::line_item
                                      : DownstreamKind::rectangle_item;
   read.word = line.substr(colour);
-  for (char c : read.word) {
-    if (is_blank(c)) return std::nullopt;
-  }
-  if (!is_escaped(read.word)) return std::nullopt;
+  if (!is_escaped_word(read.word)) return std::nullopt;
   return read;
 }
 

@@ -3,6 +3,7 @@
 //   .canvas delete all
 //   .canvas create line X1 Y1 X2 Y2 -fill COLOUR
 //   .canvas create rectangle X1 Y1 X2 Y2 -fill COLOUR
+//   .canvas create text X Y -text TEXT -fill COLOUR
 //   Error "MESSAGE"
 // with single blanks between the words, each number in fixed notation with
 // six decimals and an optional minus, and the colour and the message escaped
@@ -31,12 +32,21 @@ struct ItemLine {
 // that Tcl takes literally as it stands. Those are left to Tcl.
 std::optional<ItemLine> parse_item_line(std::string_view line);
 
-enum class DownstreamKind { clear, line_item, rectangle_item, error_call };
+enum class DownstreamKind {
+  clear,
+  line_item,
+  rectangle_item,
+  text_item,
+  error_call
+};
 
 struct DownstreamLine {
   DownstreamKind kind = DownstreamKind::clear;
-  // The item's corners; zero for the others.
+  // The item's corners, or a text item's position in the first two; zero for
+  // the others.
   std::array<double, 4> coords{};
+  // A text item's text, escaped as written; empty for the others.
+  std::string_view text;
   // As written, escaped, pointing into the line: the item's colour, or the
   // error call's message; empty for the clear.
   std::string_view word;
@@ -45,7 +55,7 @@ struct DownstreamLine {
 // Any line the engine may write, read back; none when the line has none of
 // the engine's shapes, or a colour or message that is not escaped exactly
 // (every special character after a backslash, every backslash before one),
-// or an empty or blank-holding colour, or an empty message.
+// or an empty or blank-holding colour or text, or an empty message.
 std::optional<DownstreamLine> read_downstream_line(std::string_view line);
 
 // The text that an escaped word stands for: each backslash dropped, the

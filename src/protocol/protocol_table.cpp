@@ -22,6 +22,10 @@ constexpr std::array<GroupLine, 1> zoom_to{{{'Z', zoom, number, "zoom"}}};
 constexpr std::array<GroupLine, 1> res_to{{{'R', res, integer, "res"}}};
 constexpr std::array<GroupLine, 1> exag_to{{{'E', exag, number, "exag"}}};
 constexpr std::array<GroupLine, 1> hidden{{{'H', hidden_lines, integer, "on"}}};
+constexpr std::array<GroupLine, 1> numbers{
+    {{'N', axis_numbers, integer, "on"}}};
+constexpr std::array<GroupLine, 1> by_height{
+    {{'C', height_colours, integer, "on"}}};
 constexpr std::array<GroupLine, 1> top_view{{{'t', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> surface_off{
     {{'g', none, ValueKind::none, ""}}};
@@ -83,6 +87,8 @@ constexpr std::array table{
     Command{'a', "axes on", redraw, axes_on},
     Command{'b', "axes off", redraw, axes_off},
     Command{'H', "hidden lines on (1) or off (0)", redraw, hidden},
+    Command{'N', "numbers on the axes on (1) or off (0)", redraw, numbers},
+    Command{'C', "colour by height on (1) or off (0)", redraw, by_height},
     Command{'q', "quit", PassWork::quit, quit_line},
 };
 

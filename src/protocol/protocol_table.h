@@ -50,6 +50,8 @@ enum class Field : std::uint8_t {
   line_color,
   geometry,
   hidden_lines,
+  axis_numbers,
+  height_colours,
 };
 
 // What the pass that a command begins computes before it draws.
@@ -113,6 +115,8 @@ inline constexpr std::string_view clear_line = ".canvas delete all";
 inline constexpr std::string_view line_item_prefix = ".canvas create line ";
 inline constexpr std::string_view rectangle_item_prefix =
     ".canvas create rectangle ";
+inline constexpr std::string_view text_item_prefix = ".canvas create text ";
+inline constexpr std::string_view text_option = "-text ";  // after a blank
 inline constexpr std::string_view fill_option = "-fill ";  // after a blank
 inline constexpr std::string_view error_call_prefix = "Error \"";
 inline constexpr std::string_view error_call_suffix = "\"";
