@@ -9,8 +9,9 @@
 
 namespace {
 
-// The steps tried, from a tenth of a step below any that could do: mantissas
-// 1, 2 and 5 over four decades.
+// The steps tried: mantissas 1, 2 and 5 over four decades, from below
+// range / 80 (which leaves more than seven ticks) to beyond range / 6 (which
+// leaves at most seven).
 constexpr std::array<int, 3> mantissas{1, 2, 5};
 constexpr int steps_tried = 12;
 
@@ -21,7 +22,8 @@ constexpr double farthest_tick = 1e12;
 // Powers of ten below about 1e-307 or above 1e308 are not normal doubles.
 constexpr int least_exponent = -307, greatest_exponent = 307;
 
-// 10^n for 0 <= n: exact up to 10^22, the largest power a double holds.
+// 10^n for 0 <= n: exact up to 10^22, the largest power a double holds
+// exactly.
 double power_of_ten(int n) {
   if (n > 22) return std::pow(10.0, n);
   double power = 1;
