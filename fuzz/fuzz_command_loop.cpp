@@ -1,8 +1,8 @@
 // Runs the command loop on an arbitrary upstream byte stream. Every line the
 // loop writes must read back through the engine's one downstream reader as
 // one of its shapes: a canvas clear, a line or rectangle item with four
-// fixed-point numbers and an escaped colour word, or an error window call
-// with an escaped message.
+// fixed-point numbers and an escaped colour word, a text item (an axis's
+// number or name), or an error window call with an escaped message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

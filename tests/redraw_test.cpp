@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "item_line.h"
 #include "protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
+#include "view.h"
 
 namespace {
 
@@ -252,6 +257,122 @@ TEST(Redraw, HiddenLinesLeaveOutOnlyWhatTheSurfaceHides) {
     EXPECT_LT(drawn_length(drawn), 0.95 * drawn_length(all));
     EXPECT_GT(drawn_length(drawn), 0.3 * drawn_length(all));
   }
+}
+
+// Each row runs after start-up against the same commands without their "N"
+// lines: numbers off, or with the axes off, change no byte; on, marks and
+// texts in the axes' colour follow the pass as it was.
+TEST(Redraw, AxisNumbersComeOnlyWithTheAxes) {
+  struct Row {
+    std::vector<std::string> commands;
+    bool numbers;
+  };
+  const Row rows[] = {
+      {{"N0", "x-1.1"}, false},      {{"N1", "N0", "x-1.1"}, false},
+      {{"N1", "b", "x-1.1"}, false}, {{"N1", "x-1.1"}, true},
+      {{"N1", "H1", "x-1.1"}, true}, {{"N1", "E0", "g"}, true},
+  };
+  for (const Row& row : rows) {
+    std::string with, without;
+    for (const std::string& line : row.commands) {
+      with += line + "\n";
+      if (line[0] != 'N') without += line + "\n";
+    }
+    SCOPED_TRACE(with);
+    LoopRun numbered, plain;
+    numbered.run(startup_update + with);
+    plain.run(startup_update + without);
+    const auto passes = numbered.passes();
+    ASSERT_EQ(passes.size(), 3 + row.commands.size());
+    const auto& drawn = passes.back();
+    const auto all = plain.passes().back();
+    if (!row.numbers) {
+      EXPECT_EQ(drawn, all);
+      continue;
+    }
+    ASSERT_GT(drawn.size(), all.size());
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), drawn.begin()));
+    std::size_t texts = 0;
+    for (std::size_t i = all.size(); i < drawn.size(); ++i) {
+      EXPECT_EQ(colour_of(drawn[i]), "grey");
+      if (read_back(drawn[i]).kind == DownstreamKind::text_item) ++texts;
+    }
+    EXPECT_GE(texts, 3u);  // the names at least
+  }
+}
+
+// Over a level surface at z = 1.5 seen from above, a tick or a name shows
+// exactly when the ray from it toward the viewer misses the surface.
+TEST(Redraw, AxisNumbersBehindTheSurfaceAreLeftOut) {
+  LoopRun loop;
+  loop.run(startup_update + "N1\nH1\n" +
+           protocol::group_text(
+               'f', {"0.5", "-3.14", "3.14", "-3.14", "3.14", "blue", "10",
+                     "3.0", "30.0", "0.392", "0.196", "0.196", "302x302+0+0"}));
+  const EngineState& s = *loop.state;
+  const View view =
+      make_view(s.xrot, s.yrot, s.zrot, s.zoom, s.center_x, s.center_y, s.res);
+  const ViewRotation& r = view.rotation;
+  const double level = 1.5, edge = 3.14;
+  // Hidden, shown, or too near the surface or its edge to tell.
+  enum class Seen { hidden, shown, unclear };
+  const auto seen = [&](const SamplePoint& p) {
+    if (std::fabs(p.z - level) < 0.05) return Seen::unclear;
+    if (p.z > level) return Seen::shown;
+    const double reach = (level - p.z) / r.r22;
+    const double x = std::fabs(p.x + reach * r.r02);
+    const double y = std::fabs(p.y + reach * r.r12);
+    if (std::fabs(x - edge) < 0.05 || std::fabs(y - edge) < 0.05) {
+      return Seen::unclear;
+    }
+    return x < edge && y < edge ? Seen::hidden : Seen::shown;
+  };
+  std::vector<DownstreamLine> texts;
+  const auto pass = loop.passes().back();
+  for (const std::string& line : pass) {
+    const DownstreamLine read = read_back(line);
+    if (read.kind == DownstreamKind::text_item) texts.push_back(read);
+  }
+  // Whether a text item reads text within reach of the point.
+  const auto drawn = [&](const SamplePoint& p, std::string_view text,
+                         double reach) {
+    const PlanePoint at = project(r, p);
+    for (const DownstreamLine& item : texts) {
+      if (item.text == text &&
+          std::hypot(item.coords[0] - view.canvas.x(at),
+                     item.coords[1] - view.canvas.y(at)) <= reach) {
+        return true;
+      }
+    }
+    return false;
+  };
+  struct Mark {
+    SamplePoint point;
+    std::string text;
+    double reach;
+  };
+  std::vector<Mark> marks = {
+      {{edge, 0, 0}, "x", 20}, {{0, edge, 0}, "y", 20}, {{0, 0, 5}, "z", 20}};
+  for (int k = -3; k <= 3; ++k) {
+    if (k == 0) continue;
+    marks.push_back({{double(k), 0, 0}, std::to_string(k), 14});
+    marks.push_back({{0, double(k), 0}, std::to_string(k), 14});
+  }
+  for (const char* z : {"-1.5", "-1", "-0.5", "0.5", "1", "1.5"}) {
+    marks.push_back({{0, 0, 3 * std::strtod(z, nullptr)}, z, 14});
+  }
+  std::array<int, 3> counts{};
+  for (const Mark& mark : marks) {
+    SCOPED_TRACE(mark.text);
+    const Seen expected = seen(mark.point);
+    ++counts[static_cast<std::size_t>(expected)];
+    if (expected != Seen::unclear) {
+      EXPECT_EQ(drawn(mark.point, mark.text, mark.reach),
+                expected == Seen::shown);
+    }
+  }
+  EXPECT_GE(counts[0], 5);  // hidden
+  EXPECT_GE(counts[1], 3);  // shown
 }
 
 TEST(Redraw, PointFileIsDrawnBetweenSurfaceAndAxes) {

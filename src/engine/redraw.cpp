@@ -1,5 +1,6 @@
 #include "redraw.h"
 
+#include "axis_numbers.h"
 #include "calc.h"
 #include "downstream.h"
 #include "formula.h"
@@ -64,6 +65,14 @@ void recompute(EngineState& s, PassFlags flags, const View& view) {
   }
 }
 
+// The axes' marks, numbers and names, over everything else; what hiding
+// covers is left out.
+void draw_numbers(const EngineState& s, const View& view,
+                  const HiddenLineIndex* hiding, std::FILE* out) {
+  draw_axis_numbers(s.axis_points, s.axis_projected, s.exag, view, hiding, out,
+                    s.line_color.data());
+}
+
 // The same with what the surface hides left out.
 void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
   build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
@@ -79,6 +88,7 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
     graph_points_hidden(s.hidden_index, s.axis_points, s.axis_projected,
                         axis_point_count, view, out, s.point_color.data(),
                         s.line_color.data());
+    if (s.axis_numbers) draw_numbers(s, view, &s.hidden_index, out);
   }
 }
 
@@ -95,6 +105,7 @@ void draw(const EngineState& s, const View& view, std::FILE* out) {
   if (s.show_axes) {
     graph_points(s.axis_projected, axis_point_count, view.canvas, out,
                  s.point_color.data(), s.line_color.data());
+    if (s.axis_numbers) draw_numbers(s, view, nullptr, out);
   }
 }
 

@@ -1,0 +1,364 @@
+#include "axis_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "item_line.h"
+#include "support/stream_capture.h"
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// The axis chain of a domain, as the engine builds it.
+AxisPoints chain(double minx, double maxx, double miny, double maxy) {
+  AxisPoints points{};
+  points[0].x = minx;
+  points[1].x = maxx;
+  points[3].y = maxy;
+  points[4].y = miny;
+  points[6].z = 5;
+  points[7].z = -5;
+  return points;
+}
+
+std::vector<double> values_of(const AxisTicks& ticks) {
+  return {ticks.values.begin(), ticks.values.begin() + ticks.count};
+}
+
+double step_of(const AxisTicks& ticks) {
+  return ticks.mantissa * std::pow(10.0, ticks.exponent);
+}
+
+// How far outside a range a tick may lie: rounding in the last digits.
+double slack_of(double lo, double hi, double step) {
+  return 1e-9 * step + 1e-14 * std::max(std::fabs(lo), std::fabs(hi));
+}
+
+// How many multiples of step lie in [lo, hi], counted one by one from below.
+int multiples_in(double lo, double hi, double step) {
+  const double slack = slack_of(lo, hi, step);
+  int count = 0;
+  for (double k = std::ceil(lo / step) - 1; k * step <= hi + slack; ++k) {
+    if (k * step >= lo - slack) ++count;
+  }
+  return count;
+}
+
+// What every good range's ticks must be: 3 to 11 multiples of a round step,
+// in order, every one of the range's multiples and nothing outside it, and
+// the next smaller round step would leave more than seven.
+void expect_round_ticks(double a, double b, const AxisTicks& ticks) {
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  ASSERT_GE(ticks.count, 3);
+  ASSERT_LE(ticks.count, tick_capacity);
+  ASSERT_TRUE(ticks.mantissa == 1 || ticks.mantissa == 2 ||
+              ticks.mantissa == 5);
+  const double step = step_of(ticks);
+  const double slack = slack_of(lo, hi, step);
+  const auto values = values_of(ticks);
+  EXPECT_GE(values.front(), lo - slack);
+  EXPECT_LE(values.back(), hi + slack);
+  EXPECT_LT(values.front() - step, lo);  // none missing below
+  EXPECT_GT(values.back() + step, hi);   // nor above
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double k = std::round(values[i] / step);
+    EXPECT_NEAR(values[i], k * step, slack);
+    if (i > 0) {
+      EXPECT_NEAR(values[i] - values[i - 1], step, 1e-9 * step);
+    }
+  }
+  EXPECT_EQ(ticks.count, multiples_in(lo, hi, step));
+  const double smaller = ticks.mantissa == 5 ? 0.4 * step : 0.5 * step;
+  EXPECT_GT(multiples_in(lo, hi, smaller), most_ticks_wanted);
+}
+
+struct TicksCase {
+  const char* name;
+  double a, b;
+  std::vector<double> expected;
+};
+
+const TicksCase ticks_cases[] = {
+    {"start domain", -3.14, 3.14, {-3, -2, -1, 0, 1, 2, 3}},
+    {"domain not around 0", 2, 7.5, {2, 3, 4, 5, 6, 7}},
+    {"either order", 7.5, 2, {2, 3, 4, 5, 6, 7}},
+    {"large", -3e6, 1e7, {-2e6, 0, 2e6, 4e6, 6e6, 8e6, 1e7}},
+    {"small", 1e-6, 5e-6, {1e-6, 2e-6, 3e-6, 4e-6, 5e-6}},
+    {"ends a double cannot hold", 0.1, 0.3, {0.1, 0.15, 0.2, 0.25, 0.3}},
+    {"z at exaggeration 3",
+     -5.0 / 3,
+     5.0 / 3,
+     {-1.5, -1, -0.5, 0, 0.5, 1, 1.5}},
+    {"z at exaggeration -2", 5.0 / -2, -5.0 / -2, {-2, -1, 0, 1, 2}},
+    {"far from 0",
+     1000,
+     1000.001,
+     {1000, 1000.0002, 1000.0004, 1000.0006, 1000.0008, 1000.001}},
+};
+
+TEST(RoundTicks, RangesGetRoundStepsCoveringThem) {
+  for (const TicksCase& row : ticks_cases) {
+    SCOPED_TRACE(row.name);
+    const AxisTicks ticks = round_ticks(row.a, row.b);
+    expect_round_ticks(row.a, row.b, ticks);
+    const auto values = values_of(ticks);
+    ASSERT_EQ(values.size(), row.expected.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_DOUBLE_EQ(values[i], row.expected[i]);
+    }
+  }
+}
+
+TEST(RoundTicks, RangesWithoutNumbers) {
+  struct Row {
+    const char* name;
+    double a, b;
+  };
+  const Row rows[] = {
+      {"exaggeration 0", -5.0 / 0.0, 5.0 / 0.0},
+      {"one value", 2, 2},
+      {"not a number", nan, 1},
+      {"infinite end", 0, inf},
+      {"wider than a double", -1e308, 1e308},
+      {"too narrow for its place", 1e15, 1e15 + 1},
+      {"too small for a step", 0, 1e-320},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(round_ticks(row.a, row.b).count, 0);
+  }
+}
+
+// Many ranges of every size and place: always three to eleven ticks, all
+// covering the range, each written so that it reads back as its value.
+TEST(RoundTicks, EveryRangeGetsThreeToElevenTicks) {
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> power(-30, 30);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, power(random));
+    const double a = unit(random) * scale, b = unit(random) * scale;
+    if (a == b) continue;
+    SCOPED_TRACE(testing::Message() << a << " " << b);
+    const AxisTicks ticks = round_ticks(a, b);
+    ASSERT_NO_FATAL_FAILURE(expect_round_ticks(a, b, ticks));
+    // Up to 10^22 both the value and the text are the decimal k * step
+    // rounded once; beyond, the power of ten is rounded too.
+    const double error = std::abs(ticks.exponent) <= 22 ? 0 : 1e-15;
+    for (double value : values_of(ticks)) {
+      const std::string text(tick_text(value, ticks).view());
+      ASSERT_NEAR(std::strtod(text.c_str(), nullptr), value,
+                  error * std::fabs(value))
+          << text;
+    }
+  }
+}
+
+TEST(TickText, WrittenAsAPersonWouldWriteThem) {
+  struct Row {
+    double a, b;
+    int index;  // of the tick in the range's ticks
+    const char* expected;
+  };
+  const Row rows[] = {
+      {-5.0 / 3, 5.0 / 3, 4, "0.5"},
+      {-5.0 / 3, 5.0 / 3, 0, "-1.5"},
+      {-3.14, 3.14, 1, "-2"},
+      {-3.14, 3.14, 3, "0"},
+      {1e-6, 5e-6, 0, "1e-06"},
+      {0.1, 0.3, 1, "0.15"},
+      {0.1, 0.3, 4, "0.3"},
+      {0, 500, 1, "100"},
+      {0, 500, 5, "500"},
+      {-3e6, 1e7, 0, "-2e+06"},
+      {-3e6, 1e7, 6, "1e+07"},
+      {1000, 1000.001, 1, "1000.0002"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    const AxisTicks ticks = round_ticks(row.a, row.b);
+    ASSERT_LT(row.index, ticks.count);
+    EXPECT_EQ(
+        tick_text(ticks.values[static_cast<std::size_t>(row.index)], ticks)
+            .view(),
+        row.expected);
+  }
+  EXPECT_EQ(tick_text(-0.0, round_ticks(-1, 1)).view(), "0");
+}
+
+TEST(AxisEnds, EachAxisRunsToItsPositiveEnd) {
+  const AxisPoints points = chain(7.5, 2, 4, -1);
+  const auto ends = axis_ends(points, -2);
+  EXPECT_EQ(ends[0].from_point, 1);
+  EXPECT_EQ(ends[0].to_point, 0);
+  EXPECT_EQ(ends[0].to_value, 7.5);
+  EXPECT_EQ(ends[1].from_point, 3);
+  EXPECT_EQ(ends[1].to_point, 4);
+  EXPECT_EQ(ends[1].to_value, 4);
+  // z's positive end is the one drawn at +5, whatever it stands for.
+  EXPECT_EQ(ends[2].to_point, 6);
+  EXPECT_EQ(ends[2].to_value, -2.5);
+  EXPECT_EQ(ends[2].from_value, 2.5);
+}
+
+// What draw_axis_numbers wrote, read back line by line.
+std::vector<DownstreamLine> read_lines(const std::string& text,
+                                       std::vector<std::string>& storage) {
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) storage.push_back(line);
+  std::vector<DownstreamLine> lines;
+  for (const std::string& line : storage) {
+    const auto read = read_downstream_line(line);
+    EXPECT_TRUE(read.has_value()) << line;
+    if (read) lines.push_back(*read);
+  }
+  return lines;
+}
+
+struct CanvasXY {
+  double x, y;
+};
+
+CanvasXY on_canvas(const View& view, const SamplePoint& point) {
+  const PlanePoint p = project(view.rotation, point);
+  return {view.canvas.x(p), view.canvas.y(p)};
+}
+
+double distance(const CanvasXY& a, double x, double y) {
+  return std::hypot(a.x - x, a.y - y);
+}
+
+struct DrawCase {
+  const char* name;
+  double xrot, yrot, zrot;
+  double minx, maxx, miny, maxy, exag;
+};
+
+const DrawCase draw_cases[] = {
+    {"start view", 0.392, 0.196, 0.196, -3.14, 3.14, -3.14, 3.14, 3},
+    {"turned, domain off 0", 2.1, -0.7, 4.0, 2, 7.5, -3e6, 1e7, -2},
+    {"reversed domain", -1.2, 0.5, 0.3, 7.5, 2, 1e-6, 5e-6, 0.5},
+    {"x seen end-on", 0, 1.5707963267948966, 0, -3.14, 3.14, 0, 5, 3},
+    {"flat z", 0.7, 0.2, -0.4, -1, 1, -1, 1, 0},
+};
+
+// Every tick of each axis, but 0, as a mark across the axis and then its
+// number beside it; then the axis's name beyond its positive end.
+TEST(DrawAxisNumbers, TicksAndNamesSitOnTheProjectedAxes) {
+  const std::string colour = "#40[a]";
+  for (const DrawCase& row : draw_cases) {
+    SCOPED_TRACE(row.name);
+    const View view = make_view(row.xrot, row.yrot, row.zrot, 25, 160, 140, 10);
+    const AxisPoints points = chain(row.minx, row.maxx, row.miny, row.maxy);
+    AxisProjected projected{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      projected[i] = project(view.rotation, points[i]);
+    }
+    FileStream out(std::tmpfile());
+    ASSERT_TRUE(out);
+    draw_axis_numbers(points, projected, row.exag, view, nullptr, out.get(),
+                      colour.c_str());
+    std::vector<std::string> storage;
+    const auto lines = read_lines(contents(out.get()), storage);
+    std::size_t at = 0;
+    const auto next = [&]() -> const DownstreamLine* {
+      return at < lines.size() ? &lines[at++] : nullptr;
+    };
+    struct Axis {
+      double lo, hi;
+      SamplePoint unit, positive_end;
+      const char* name;
+    };
+    const double z_end = 5.0 / row.exag;
+    const Axis axes[] = {{row.minx,
+                          row.maxx,
+                          {1, 0, 0},
+                          {std::max(row.minx, row.maxx), 0, 0},
+                          "x"},
+                         {row.miny,
+                          row.maxy,
+                          {0, 1, 0},
+                          {0, std::max(row.miny, row.maxy), 0},
+                          "y"},
+                         {-z_end, z_end, {0, 0, row.exag}, {0, 0, 5}, "z"}};
+    for (const Axis& axis : axes) {
+      SCOPED_TRACE(axis.name);
+      const AxisTicks ticks = round_ticks(axis.lo, axis.hi);
+      const CanvasXY axis_direction{
+          on_canvas(view, axis.unit).x - view.canvas.center_x,
+          on_canvas(view, axis.unit).y - view.canvas.center_y};
+      for (double value : values_of(ticks)) {
+        if (value == 0) continue;
+        SCOPED_TRACE(value);
+        const SamplePoint tick{value * axis.unit.x, value * axis.unit.y,
+                               value * axis.unit.z};
+        const CanvasXY expected = on_canvas(view, tick);
+        const DownstreamLine* mark = next();
+        const DownstreamLine* number = next();
+        ASSERT_TRUE(mark && number);
+        ASSERT_EQ(mark->kind, DownstreamKind::line_item);
+        const auto& c = mark->coords;
+        EXPECT_NEAR(distance(expected, (c[0] + c[2]) / 2, (c[1] + c[3]) / 2), 0,
+                    1e-5);
+        EXPECT_NEAR(std::hypot(c[2] - c[0], c[3] - c[1]), 2 * tick_half_length,
+                    1e-5);
+        // Across the axis, where it has a direction on the canvas.
+        const double length = std::hypot(axis_direction.x, axis_direction.y);
+        if (length > 1e-3) {
+          EXPECT_NEAR((c[2] - c[0]) * axis_direction.x / length +
+                          (c[3] - c[1]) * axis_direction.y / length,
+                      0, 1e-5);
+        }
+        EXPECT_EQ(unescape_tcl(mark->word), colour);
+        ASSERT_EQ(number->kind, DownstreamKind::text_item);
+        EXPECT_EQ(number->text, tick_text(value, ticks).view());
+        EXPECT_EQ(unescape_tcl(number->word), colour);
+        const double off =
+            distance(expected, number->coords[0], number->coords[1]);
+        EXPECT_GT(off, 5);
+        EXPECT_LE(off, 14);
+      }
+      const DownstreamLine* name = next();
+      ASSERT_TRUE(name);
+      ASSERT_EQ(name->kind, DownstreamKind::text_item);
+      EXPECT_EQ(name->text, axis.name);
+      EXPECT_EQ(unescape_tcl(name->word), colour);
+      const double off = distance(on_canvas(view, axis.positive_end),
+                                  name->coords[0], name->coords[1]);
+      EXPECT_GT(off, 5);
+      EXPECT_LE(off, 20);
+    }
+    EXPECT_EQ(at, lines.size());
+  }
+}
+
+// The chain's projection is whatever the pass holds, even from an older
+// view: the numbers follow the drawn axes, not the view's rotation.
+TEST(DrawAxisNumbers, FollowTheStoredProjection) {
+  const View view = make_view(0.3, 0.2, 0.1, 30, 150, 150, 10);
+  const AxisPoints points = chain(0, 10, 0, 10);
+  AxisProjected projected{};
+  projected[1] = {5, 0};  // x = 10, drawn at u = 5
+  FileStream out(std::tmpfile());
+  ASSERT_TRUE(out);
+  draw_axis_numbers(points, projected, 1, view, nullptr, out.get(), "grey");
+  std::vector<std::string> storage;
+  const auto lines = read_lines(contents(out.get()), storage);
+  ASSERT_FALSE(lines.empty());
+  // x = 2 first: its mark centred at u = 1, on the canvas 30 units right.
+  const auto& c = lines[0].coords;
+  EXPECT_NEAR((c[0] + c[2]) / 2, 180, 1e-9);
+  EXPECT_NEAR((c[1] + c[3]) / 2, 150, 1e-9);
+  EXPECT_EQ(lines[1].text, "2");
+}
+
+}  // namespace
