@@ -511,10 +511,13 @@ TEST_P(LiveViewTest, SwitchKeysAndCheckButtonsSendTheirLines) {
                 settings.at(row.letter));
     }
   }
-  // The new switches sit in a row below the hidden-lines one, which keeps
-  // its place as the panel's last control before them.
+  // The new switches sit below the hidden-lines one, which keeps its place
+  // as the panel's last control before them.
   EXPECT_EQ(session().eval("lrange [pack slaves .controls] end-1 end"),
             ".controls.hidden .controls.switches");
+  // Narrower than the panel's framed rows, so they leave its width alone.
+  EXPECT_LT(std::stoi(session().eval("winfo reqwidth .controls.switches")),
+            std::stoi(session().eval("winfo width .controls.frame1")));
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 

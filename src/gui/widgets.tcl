@@ -210,12 +210,12 @@ proc controls {} {
     pack .controls.action.update -side bottom -fill both -expand 1
 
     # Last in the panel, so that no other control moves; the switches that
-    # came after it, in a row below it.
+    # came after it, below it, one a row, so the panel keeps its width.
     view::make_controls .controls.hidden
     pack .controls.hidden -pady 1m
     frame .controls.switches
     view::make_controls .controls.switches
-    pack .controls.switches.numbers .controls.switches.by_height -side left
+    pack .controls.switches.numbers .controls.switches.by_height -anchor w
     pack .controls.switches -pady 1m
 
     view::bind_keys .controls
