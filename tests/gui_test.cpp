@@ -606,7 +606,7 @@ TEST_P(GuiTest, SavedViewOpensToTheSamePicture) {
 TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   struct Row {
     const char* name;     // the setting whose line changes ("": none)
-    const char* becomes;  // what it becomes ("": the line goes)
+    std::string becomes;  // what it becomes ("": the line goes)
     const char* added;    // a line added at the end ("": none)
     const char* why;      // what the error window says about the bad line
   };
@@ -619,6 +619,7 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
       {"resolution", "resolution 10.5", "", "the resolution must be a whole number."},
       {"numbers", "numbers 2", "", "the numbers must be 0 or 1."},
       {"colour", "colour bleu", "", "the colour must be a colour that Tk knows."},
+      {"function", "function " + std::string(4096, 'x'), "", "the function is longer than 4095 bytes."},
       {"line_colour", "line_colour light blue", "", "the line_colour must be one word."},
       {"surface", "surface 0", "", "the surface is shown exactly when there is a function."},
       {"points", "points 1", "", "the points are shown exactly when there is a point file."},
@@ -648,7 +649,7 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
     EXPECT_EQ(shown(session), before);
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.becomes) + row.added);
+    SCOPED_TRACE(row.becomes.substr(0, 40) + row.added);
     std::string changed = text;
     std::string said = row.why;
     const std::string becomes = row.becomes;
@@ -660,8 +661,11 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
       if (!becomes.empty()) {
         const auto number =
             std::count(changed.begin(), changed.begin() + at + 1, '\n') + 1;
+        // A long line is quoted by its first 80 characters.
+        const std::string quoted =
+            becomes.size() > 80 ? becomes.substr(0, 80) + "..." : becomes;
         said =
-            "line " + std::to_string(number) + ", \"" + becomes + "\": " + said;
+            "line " + std::to_string(number) + ", \"" + quoted + "\": " + said;
       }
     }
     if (*row.added != '\0') {
@@ -678,6 +682,9 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   }
   opens_with((dir.path() / "no such.view").string(), "no such file.");
   opens_with(dir.path().string(), "it is not a file.");
+  const auto large = dir.path() / "large.view";
+  std::ofstream(large) << text << std::string(1000000, '#');
+  opens_with(large.string(), "it is too large to be a view.");
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
