@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -524,6 +525,166 @@ TEST_P(GuiTest, InfixFunctionsDrawAndMistakesNameTheCharacter) {
   EXPECT_EQ(session.eval(".error0.message cget -text"),
             "Function \"sin(x\": \")\" expected at character 6.");
   EXPECT_EQ(session.eval("gui_hook_items"), default_picture);
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// Every setting away from a saved view's, sent as the controls send them.
+const std::string elsewhere_view =
+    "set f x; set minx 0; set maxx 1; set miny 0; set maxy 1; set xrot 1; "
+    "set yrot 2; set zrot 3; set ZOOM 10; set RES 5; set EXAG 1; "
+    "set COLOR green; set BACKGROUND white; set POINT_COLOR blue; "
+    "set LINE_COLOR red; set AXIS 0; set data_file {}; set HIDDEN 0; "
+    "set NUMBERS 0; set BY_HEIGHT 0; apply; view::want H; view::want N; "
+    "view::want C";
+
+// What the engine drew last, the canvas's background, and every setting.
+std::string shown(GuiSession& session) {
+  std::string text;
+  for (const std::string& line : last_pass(session.downstream())) {
+    text += line + "\n";
+  }
+  return text + session.eval(".canvas cget -bg") + "\n" +
+         session.eval("view::current_view");
+}
+
+// A view saved and opened again after every setting has changed brings back
+// the settings and the engine's very pass, with and without a function.
+TEST_P(GuiTest, SavedViewOpensToTheSamePicture) {
+  struct Row {
+    const char* name;
+    std::string setup;  // settings, then what the controls send for them
+  };
+  const Row rows[] = {
+      {"a function with blanks, every switch on",
+       "set f {sin(x) * cos(y)}; set minx { 0.5}; set maxx 4.25; "
+       "set miny -1e-3; set maxy 2; set xrot 0.39269908169872414; "
+       "set yrot -1.2345678901234567; set zrot 3.0000000000000004; "
+       "set ZOOM 25.5; set RES 17; set EXAG 0.25; set COLOR LightBlue; "
+       "set BACKGROUND {dark slate gray}; set AXIS 1; set HIDDEN 1; set "
+       "NUMBERS 1; "
+       "set BY_HEIGHT 1; apply; view::want H; view::want N; view::want C"},
+      // The angles reach the engine with the function first; the point file
+      // then draws alone, with the axes numbered.
+      {"points alone",
+       "set f xy+s; set xrot 0.7; set yrot -0.3; set zrot 0.1; set ZOOM 40; "
+       "set minx -1; set maxx 2; set miny -2; set maxy 1; set EXAG 2; "
+       "set RES 12; set AXIS 1; set NUMBERS 1; set POINT_COLOR yellow; "
+       "set LINE_COLOR cyan; apply; view::want N; set f {}; "
+       "set data_file {" +
+           cube_file + "}; apply"},
+  };
+  TempDir dir("saved views");
+  GuiSession session(GetParam());
+  open_controls(session);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    session.eval(row.setup);
+    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_TRUE(session.settle());
+    const std::string saved = shown(session);
+    const std::string file = (dir.path() / "my view.view").string();
+    session.eval("save_view {" + file + "}");
+    ASSERT_EQ(session.eval("winfo exists .error0"), "0");
+
+    session.eval(elsewhere_view);
+    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_TRUE(session.settle());
+    ASSERT_NE(shown(session), saved);
+
+    session.eval("open_view {" + file + "}");
+    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_TRUE(session.settle());
+    EXPECT_EQ(shown(session), saved);
+  }
+  EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// A file that is no whole view opens the error window, naming the file and
+// its first bad line, and changes nothing: no setting, no line for the
+// engine, the same picture.
+TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
+  struct Row {
+    const char* name;     // the setting whose line changes ("": none)
+    std::string becomes;  // what it becomes ("": the line goes)
+    const char* added;    // a line added at the end ("": none)
+    const char* why;      // what the error window says about the bad line
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"zoom", "zom 30.0", "", "unknown name \"zom\"."},
+      {"xrot", "xrot 0.3x", "", "the xrot must be a number."},
+      {"zoom", "zoom", "", "the zoom must be a number."},
+      {"maxy", "maxy 1e999", "", "the maxy must be a number."},
+      {"resolution", "resolution 10.5", "", "the resolution must be a whole number."},
+      {"numbers", "numbers 2", "", "the numbers must be 0 or 1."},
+      {"colour", "colour bleu", "", "the colour must be a colour that Tk knows."},
+      {"function", "function " + std::string(4096, 'x'), "", "the function is longer than 4095 bytes."},
+      {"line_colour", "line_colour light blue", "", "the line_colour must be one word."},
+      {"surface", "surface 0", "", "the surface is shown exactly when there is a function."},
+      {"points", "points 1", "", "the points are shown exactly when there is a point file."},
+      {"axes", " axes 1", "", "the line must begin with a setting's name."},
+      {"", "", "zoom 3", "\"zoom\" is given twice."},
+      // The first bad line counts, whatever its fault.
+      {"surface", "surface 0", "bogus 1", "the surface is shown exactly when there is a function."},
+      {"axes", "", "", "it has no \"axes\" line."},
+  };
+  // clang-format on
+  TempDir dir("bad views");
+  GuiSession session(GetParam());
+  open_controls(session);
+  const std::string good = (dir.path() / "good.view").string();
+  session.eval("save_view {" + good + "}");
+  const std::string text = support::read_file(good);
+  ASSERT_TRUE(session.settle());
+  const std::string before = shown(session);
+
+  auto opens_with = [&](const std::string& file, const std::string& said) {
+    EXPECT_EQ(sent_by(session, "open_view {" + file + "}"), Lines{});
+    ASSERT_EQ(session.eval("winfo exists .error0"), "1");
+    EXPECT_EQ(session.eval(".error0.message cget -text"),
+              "Cannot open the view \"" + file + "\": " + said);
+    session.eval(".error0.ok invoke");
+    ASSERT_TRUE(session.settle());
+    EXPECT_EQ(shown(session), before);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.becomes.substr(0, 40) + row.added);
+    std::string changed = text;
+    std::string said = row.why;
+    const std::string becomes = row.becomes;
+    if (*row.name != '\0') {
+      const std::size_t at = changed.find("\n" + std::string(row.name) + " ");
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t end = changed.find('\n', at + 1);
+      changed.replace(at + 1, end - at - (becomes.empty() ? 0 : 1), becomes);
+      if (!becomes.empty()) {
+        const auto number =
+            std::count(changed.begin(), changed.begin() + at + 1, '\n') + 1;
+        // A long line is quoted by its first 80 characters.
+        const std::string quoted =
+            becomes.size() > 80 ? becomes.substr(0, 80) + "..." : becomes;
+        said =
+            "line " + std::to_string(number) + ", \"" + quoted + "\": " + said;
+      }
+    }
+    if (*row.added != '\0') {
+      changed += row.added + std::string("\n");
+      if (*row.name == '\0') {
+        const auto number = std::count(changed.begin(), changed.end(), '\n');
+        said = "line " + std::to_string(number) + ", \"" + row.added +
+               "\": " + said;
+      }
+    }
+    const auto file = dir.path() / "bad view.view";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << changed;
+    opens_with(file.string(), said);
+  }
+  opens_with((dir.path() / "no such.view").string(), "no such file.");
+  opens_with(dir.path().string(), "it is not a file.");
+  const auto large = dir.path() / "large.view";
+  std::ofstream(large) << text << std::string(1000000, '#');
+  opens_with(large.string(), "it is too large to be a view.");
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -462,35 +463,92 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
-// "h" and the "hidden lines" check button flip one switch and send it
-// through the queue, as every key does.
-TEST_P(LiveViewTest, HiddenLinesKeyAndCheckButtonSendTheSwitch) {
+// Each switch's key and check button flip one setting and send it through
+// the queue, as every key does: "h" hidden lines, "n" numbers on the axes,
+// "c" colour by height.
+TEST_P(LiveViewTest, SwitchKeysAndCheckButtonsSendTheirLines) {
   session().eval(".about.ok invoke");
   struct Row {
-    const char* window;  // where the pointer is when "h" is pressed
-    bool by_button;      // the check button instead of the key
+    const char* key;     // as xdotool names it
+    char letter;         // the line it sends
+    const char* window;  // where the pointer is when the key is pressed
+    const char* button;  // the check button instead of the key, if any
     const char* on;      // the switch's value afterwards
   };
+  const char* main = ".canvas";
+  const char* panel = ".controls.axislabel";
   const Row rows[] = {
-      {".canvas", false, "1"},
-      {".controls.axislabel", false, "0"},
-      {nullptr, true, "1"},
-      {nullptr, true, "0"},
+      {"h", 'H', main, nullptr, "1"},
+      {"h", 'H', panel, nullptr, "0"},
+      {"h", 'H', nullptr, ".controls.hidden", "1"},
+      {"h", 'H', nullptr, ".controls.hidden", "0"},
+      {"n", 'N', main, nullptr, "1"},
+      {"n", 'N', panel, nullptr, "0"},
+      {"n", 'N', nullptr, ".controls.switches.numbers", "1"},
+      {"n", 'N', nullptr, ".controls.switches.numbers", "0"},
+      {"c", 'C', panel, nullptr, "1"},
+      {"c", 'C', main, nullptr, "0"},
+      {"c", 'C', nullptr, ".controls.switches.by_height", "1"},
+      {"c", 'C', nullptr, ".controls.switches.by_height", "0"},
   };
+  const std::map<char, std::string> settings{
+      {'H', "HIDDEN"}, {'N', "NUMBERS"}, {'C', "BY_HEIGHT"}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.on) +
-                 (row.by_button ? " by the button" : " by the key"));
+    SCOPED_TRACE(std::string(row.on) + " by " +
+                 (row.button ? row.button : row.key));
     const std::size_t first_line = session().upstream().size();
-    if (row.by_button) {
-      session().eval(".controls.hidden invoke");
+    if (row.button != nullptr) {
+      session().eval(std::string(row.button) + " invoke");
     } else {
       point_at(row.window);
-      act({"key", "h"});
+      act({"key", row.key});
     }
     settle_sent(first_line);
-    EXPECT_EQ(sent_since(first_line), protocol::group('H', {row.on}));
-    EXPECT_EQ(session().eval("set HIDDEN"), row.on);
+    EXPECT_EQ(sent_since(first_line), protocol::group(row.letter, {row.on}));
+    EXPECT_EQ(session().eval("set " + settings.at(row.letter)), row.on);
+    if (row.button != nullptr) {
+      EXPECT_EQ(session().eval(std::string(row.button) + " cget -variable"),
+                settings.at(row.letter));
+    }
   }
+  // The new switches sit below the hidden-lines one, which keeps its place
+  // as the panel's last control before them.
+  EXPECT_EQ(session().eval("lrange [pack slaves .controls] end-1 end"),
+            ".controls.hidden .controls.switches");
+  // Narrower than the panel's framed rows, so they leave its width alone.
+  EXPECT_LT(std::stoi(session().eval("winfo reqwidth .controls.switches")),
+            std::stoi(session().eval("winfo width .controls.frame1")));
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+// File, "Save view..." and "Open view..." write and read the file that the
+// dialog names, blanks and all.
+TEST_P(LiveViewTest, ViewDialogsSaveAndOpenTheNamedFile) {
+  session().eval(".about.ok invoke");
+  const support::TempDir folder("view dialogs");
+  const auto file = folder.path() / "my view.view";
+  auto through_dialog = [&](const std::string& entry) {
+    // The dialog waits for its answer, so it opens after this query.
+    session().eval("after 0 {.controls.mbar.file.menu invoke {" + entry + "}}");
+    ASSERT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "1"), "1");
+    point_at(".__tk_filedialog");
+    act({"type", file.string()});
+    act({"key", "Return"});
+    EXPECT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "0"), "0");
+  };
+  session().eval("set xrot 0.123456789");
+  through_dialog("Save view...");
+  ASSERT_TRUE(
+      support::wait_until([&] { return std::filesystem::exists(file); }, 10s));
+  EXPECT_NE(support::read_file(file).find("\nxrot 0.123456789\n"),
+            std::string::npos);
+
+  session().eval("set xrot 1");
+  const std::size_t first_line = session().upstream().size();
+  through_dialog("Open view...");
+  settle_sent(first_line);
+  EXPECT_EQ(session().eval("set xrot"), "0.123456789");
+  EXPECT_EQ(session().eval("winfo exists .error0"), "0");
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
@@ -560,6 +618,12 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   // the picture.
   session().eval(
       ".canvas create line 0 0 50 50 -state hidden -tags view_pending");
+  // A text item, as the numbers on the axes are, in a corner the surface
+  // leaves empty, with characters that XML must escape.
+  const std::string label = "x = -2.5 & <\"y\">";
+  session().eval(".canvas create text 60 14 -fill white -tags label -text {" +
+                 label + "}");
+  const std::string label_box = session().eval(".canvas bbox label");
   const std::size_t first_line = session().upstream().size();
   auto query = [&](const std::vector<std::string>& argv) {
     const Ending result = support::run(argv, env_);
@@ -576,7 +640,17 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
     if (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   };
-  EXPECT_EQ(xpath("count(/*[local-name()='svg']/*)"), "196");
+  EXPECT_EQ(xpath("count(/*[local-name()='svg']/*)"), "197");
+  // The text at its point, centred on it as Tk's default anchor is.
+  const std::string text = "//*[local-name()='text']";
+  EXPECT_EQ(xpath("count(" + text + ")"), "1");
+  EXPECT_EQ(xpath("string(" + text + ")"), label);
+  EXPECT_EQ(xpath("string(" + text + "/@fill)"), "#ffffff");
+  EXPECT_EQ(xpath("string(" + text + "/@text-anchor)") + " " +
+                xpath("string(" + text + "/@dominant-baseline)"),
+            "middle central");
+  EXPECT_EQ(xpath("concat(" + text + "/*/@x, ' ', " + text + "/*/@y)"),
+            session().eval(".canvas coords label"));
   EXPECT_EQ(xpath("count(//*[local-name()='line'][@stroke='#0000ff'])"), "180");
   EXPECT_EQ(xpath("count(//*[local-name()='line'])"), "187");
   EXPECT_EQ(xpath("count(//*[local-name()='path'][@fill='#ff0000'])"), "8");
@@ -604,6 +678,9 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
     EXPECT_TRUE(result.status == 0) << result.err;
     EXPECT_NE(result.err.find("%%BoundingBox"), std::string::npos)
         << result.err;
+    // Tk writes the text item as a PostScript string.
+    EXPECT_NE(support::read_file(file).find("(x = -2.5 & <\"y\">)"),
+              std::string::npos);
   }
 
   // PNG: the canvas's pixels, as a screenshot of it shows them.
@@ -615,6 +692,22 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   EXPECT_EQ(saved.height, canvas.height);
   EXPECT_TRUE(saved == support::screenshot(env_).crop(canvas))
       << "the PNG differs from the screen";
+  // The text's white pixels are in it.
+  Rect box;
+  ASSERT_EQ(std::sscanf(label_box.c_str(), "%d %d %d %d", &box.x, &box.y,
+                        &box.width, &box.height),
+            4);
+  box.width -= box.x;
+  box.height -= box.y;
+  const Image text_area = saved.crop(box);
+  int white = 0;
+  for (int y = 0; y < text_area.height; ++y) {
+    for (int x = 0; x < text_area.width; ++x) {
+      const support::Rgb pixel = text_area.at(x, y);
+      white += pixel[0] > 230 && pixel[1] > 230 && pixel[2] > 230;
+    }
+  }
+  EXPECT_GT(white, 10) << label_box;
 
   // Saving again replaces the file whole.
   session().eval("save_picture " + svg.string());

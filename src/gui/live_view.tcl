@@ -25,9 +25,10 @@ namespace eval view {
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
-# the full update); the senders are made from the engine's protocol table.
+# the full update; "view": all that an opened view needs); the senders are made from the engine's protocol table.
 proc view::send {kind} {
-    global xrot yrot zrot ZOOM RES EXAG HIDDEN minx maxx miny maxy
+    global xrot yrot zrot ZOOM RES EXAG HIDDEN NUMBERS BY_HEIGHT
+    global minx maxx miny maxy
     switch -- $kind {
         x {send::x $xrot}
         y {send::y $yrot}
@@ -38,7 +39,10 @@ proc view::send {kind} {
         E {send::E $EXAG}
         D {send::D $minx $maxx $miny $maxy}
         H {send::H $HIDDEN}
+        N {send::N $NUMBERS}
+        C {send::C $BY_HEIGHT}
         apply {full_update}
+        view {view_update}
     }
 }
 
@@ -170,6 +174,10 @@ set view::actions {
     .controls.action.update "refresh" 15 {<Key-r> <F5>} apply {}
     .controls.hidden "hidden lines" check {<Key-h>} H
         {set HIDDEN [expr {!$HIDDEN}]}
+    .controls.switches.numbers "numbers on axes" check {<Key-n>} N
+        {set NUMBERS [expr {!$NUMBERS}]}
+    .controls.switches.by_height "colour by height" check {<Key-c>} C
+        {set BY_HEIGHT [expr {!$BY_HEIGHT}]}
     {} {} {} {<Control-s>} - view::save_dialog
     {} {} {} {<Control-q>} - quit
     {} {} {} {<F1>} - view::open_help

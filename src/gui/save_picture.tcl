@@ -29,8 +29,80 @@ proc view::svg_colour {colour} {
     return $colours($colour)
 }
 
-# The canvas as SVG: its background, then every shown line and rectangle
-# item in drawing order, at the canvas's own coordinates and in its colours.
+# Text as XML character data or an attribute value: the five markup
+# characters escaped, and the control characters that XML cannot hold
+# dropped.
+proc view::xml_text {text} {
+    regsub -all {[\x00-\x08\x0b\x0c\x0e-\x1f]} $text {} text
+    return [string map {& &amp; < &lt; > &gt; \" &quot; ' &apos;} $text]
+}
+
+# Where Tk puts a text block about its item's point, for each anchor: the
+# share of the block's width left of the point and of its height above it.
+set view::text_anchors {
+    center {0.5 0.5} n {0.5 0} s {0.5 1} e {1 0.5} w {0 0.5}
+    ne {1 0} nw {0 0} se {1 1} sw {0 1}
+}
+
+# A text item as one <text> element, a <tspan> per line, each line centred
+# vertically on its own line space, in the item's font (its size in pixels)
+# and colour. A single line is placed by its anchor alone, so it sits right
+# whatever font the reader has; the lines of a longer text are set within
+# their block as the item's -justify says.
+proc view::svg_text {item} {
+    variable text_anchors
+    lassign [.canvas coords $item] x y
+    set font [.canvas itemcget $item -font]
+    set size [font actual $font -size]
+    # Tk's font sizes are points when positive, pixels when negative.
+    if {$size > 0} {
+        set size [expr {$size * [tk scaling]}]
+    } else {
+        set size [expr {-$size}]
+    }
+    set space [font metrics $font -linespace]
+    lassign [dict get $text_anchors [.canvas itemcget $item -anchor]] \
+        left_share above_share
+    set lines [split [.canvas itemcget $item -text] \n]
+    set top [expr {$y - $above_share * $space * [llength $lines]}]
+    if {[llength $lines] == 1} {
+        set line_x $x
+        set side [dict get {0 start 0.5 middle 1 end} $left_share]
+    } else {
+        set width 0
+        foreach line $lines {
+            set width [expr {max($width, [font measure $font $line])}]
+        }
+        set left [expr {$x - $left_share * $width}]
+        set justify [.canvas itemcget $item -justify]
+        set share [dict get {left 0 center 0.5 right 1} $justify]
+        set line_x [expr {$left + $share * $width}]
+        set side [dict get {left start center middle right end} $justify]
+    }
+    set slant [expr {[font actual $font -slant] eq "italic" ? "italic" : "normal"}]
+    set element "<text x=\"$line_x\" y=\"$y\"\
+        fill=\"[svg_colour [.canvas itemcget $item -fill]]\"\
+        font-family=\"[xml_text [font actual $font -family]]\"\
+        font-size=\"$size\" font-weight=\"[font actual $font -weight]\"\
+        font-style=\"$slant\" text-anchor=\"$side\"\
+        dominant-baseline=\"central\""
+    # Tk turns the text about its point, counter-clockwise.
+    set angle [.canvas itemcget $item -angle]
+    if {$angle != 0} {
+        append element " transform=\"rotate([expr {-$angle}] $x $y)\""
+    }
+    append element >
+    foreach line $lines {
+        set middle [expr {$top + $space / 2.0}]
+        append element "<tspan x=\"$line_x\" y=\"$middle\">[xml_text $line]</tspan>"
+        set top [expr {$top + $space}]
+    }
+    return $element</text>
+}
+
+# The canvas as SVG: its background, then every shown line, rectangle and
+# text item in drawing order, at the canvas's own coordinates and in its
+# colours.
 proc view::write_svg {file} {
     variable colours
     array unset colours
@@ -62,6 +134,9 @@ proc view::write_svg {file} {
                         fill=\"[svg_colour [.canvas itemcget $item -fill]]\"\
                         stroke=\"[svg_colour [.canvas itemcget $item -outline]]\"\
                         stroke-width=\"$stroke_width\"/>"
+                }
+                text {
+                    puts $out [svg_text $item]
                 }
                 line {
                     # One element per segment, also where a shell joined
@@ -117,14 +192,22 @@ proc save_picture {path} {
             .svg, .png, .eps or .ps."
         return
     }
+    view::write_replacing $path picture view::[dict get $writers $extension]
+}
+
+# Runs writer with a temporary name beside path and renames what it wrote
+# to path, so a failure leaves no part-written file; a folder at path or a
+# failure opens the error window about the "what" (picture, view), saying
+# why, and changes nothing.
+proc view::write_replacing {path what writer} {
     if {[file isdirectory $path]} {
-        Error "Cannot save the picture as \"$path\": that is a folder."
+        Error "Cannot save the $what as \"$path\": that is a folder."
         return
     }
     set temporary [file join [file dirname $path] \
         .[file tail $path].[pid].part]
     if {[catch {
-        view::[dict get $writers $extension] $temporary
+        {*}$writer $temporary
         file rename -force -- $temporary $path
     } message options]} {
         catch {file delete -- $temporary}
@@ -133,6 +216,6 @@ proc save_picture {path} {
         if {[lindex $code 0] eq "POSIX"} {
             set message [lindex $code 2]
         }
-        Error "Cannot save the picture as \"$path\": $message"
+        Error "Cannot save the $what as \"$path\": $message"
     }
 }

@@ -47,6 +47,9 @@ set RES 10
 set IRES 1
 # Hidden lines: 0 until the user switches them on ("h" or the check button).
 set HIDDEN 0
+# Numbers on the axes ("n") and colour by height ("c"): off at start too.
+set NUMBERS 0
+set BY_HEIGHT 0
 
 wm title . "Vistrel-3D"
 wm iconname . "Vistrel-3D"
@@ -120,6 +123,10 @@ proc controls {} {
         -command about
     .controls.mbar.file.menu add command -label "Save picture..." \
         -accelerator Ctrl+S -command view::save_dialog
+    .controls.mbar.file.menu add command -label "Save view..." \
+        -command view::save_view_dialog
+    .controls.mbar.file.menu add command -label "Open view..." \
+        -command view::open_view_dialog
     .controls.mbar.file.menu add command -label "Quit" -command quit
 
     menu .controls.mbar.surface.menu -bg grey
@@ -202,9 +209,14 @@ proc controls {} {
     view::make_controls .controls.action
     pack .controls.action.update -side bottom -fill both -expand 1
 
-    # Last in the panel, so that no other control moves.
+    # Last in the panel, so that no other control moves; the switches that
+    # came after it, below it, one a row, so the panel keeps its width.
     view::make_controls .controls.hidden
     pack .controls.hidden -pady 1m
+    frame .controls.switches
+    view::make_controls .controls.switches
+    pack .controls.switches.numbers .controls.switches.by_height -anchor w
+    pack .controls.switches -pady 1m
 
     view::bind_keys .controls
     view::place_beside .controls
@@ -265,6 +277,12 @@ II. Surface Focus
    (5) Hidden lines: \"hidden lines\" (or the key h) draws
        only what the surface, seen as a solid, leaves in
        view: of the mesh, the points and the axes.
+   (6) Numbers on the axes: \"numbers on axes\" (or the key
+       n) puts round values and the axes' names on the
+       axes, so heights and places can be read off.
+   (7) Colour by height: \"colour by height\" (or the key c)
+       colours the mesh from dark blue through green to
+       yellow, low to high.
    Resolution and exaggeration do not change the points
    read from a data file.
 
@@ -357,12 +375,24 @@ VI. Mouse and Keys
      Ctrl+arrows         domain shifts x+, x-, y+, y-
      Home or t           topographical
      h                   hidden lines on, off
+     n                   numbers on the axes on, off
+     c                   colour by height on, off
      r or F5             refresh
      Ctrl+S              File, Save picture...
      Ctrl+Q              File, Quit
      F1                  this help
    \"Save picture...\" writes the picture as .svg, .png, .eps
    or .ps, by the name's ending.
+
+VII. Views
+   \"Save view...\" in the \"File\" menu writes every setting
+   (function, domain, rotations, zoom, resolution,
+   exaggeration, colours, the switches and the data file)
+   into a small text file, one \"name value\" line each;
+   \"Open view...\" reads such a file back and draws the
+   picture that was saved. A file that is not a whole
+   view opens an error window naming its first bad line,
+   and nothing changes.
 "
         .help.frame.text insert end $TEXT
     }
