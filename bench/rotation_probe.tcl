@@ -6,7 +6,7 @@
 # copy of the engine's output in the file named by ROTATION_PROBE_LOG. The
 # two lists of times, in ms, go to the file named by ROTATION_PROBE_OUT, one
 # line each; then it quits. With ROTATION_PROBE_HIDDEN set, hidden lines are
-# switched on first.
+# switched on first; with ROTATION_PROBE_COLOURS set, colours by height.
 
 namespace eval rotation_probe {
     # The axes, which the engine draws last: marker, line, marker, ... marker.
@@ -52,6 +52,9 @@ proc rotation_probe::begin {} {
     if {[info exists ::env(ROTATION_PROBE_HIDDEN)]} {
         set ::HIDDEN 1
         send::H 1
+    }
+    if {[info exists ::env(ROTATION_PROBE_COLOURS)]} {
+        send::C 1
     }
     ::apply
     wait_drawn rotation_probe::press
