@@ -88,20 +88,41 @@ proc rotation_probe::begin {} {
         after 50 rotation_probe::begin
         return
     }
+    # Each switch is answered with a pass of its own: one at a time, each
+    # waited for, so that no pass from before is taken for a press's.
+    set switches {}
+    if {[info exists ::env(ROTATION_PROBE_HIDDEN)]} {
+        set ::HIDDEN 1
+        lappend switches {send::H 1}
+    }
+    if {[info exists ::env(ROTATION_PROBE_COLOURS)]} {
+        lappend switches {send::C 1}
+    }
+    switch_on $switches
+}
+
+# Sends the first switch and waits for its pass, then the rest; then the
+# full update.
+proc rotation_probe::switch_on {switches} {
+    if {[llength $switches] == 0} {
+        full_update
+        return
+    }
+    mark
+    uplevel #0 [lindex $switches 0]
+    wait_drawn [list rotation_probe::switch_on [lrange $switches 1 end]]
+}
+
+proc rotation_probe::full_update {} {
     mark
     set ::RES 100
     if {[info exists ::env(ROTATION_PROBE_FUNCTION)]} {
         set ::f $::env(ROTATION_PROBE_FUNCTION)
     }
-    if {[info exists ::env(ROTATION_PROBE_HIDDEN)]} {
-        set ::HIDDEN 1
-        send::H 1
-    }
-    if {[info exists ::env(ROTATION_PROBE_COLOURS)]} {
-        send::C 1
-    }
     ::apply
-    wait_drawn rotation_probe::press
+    # The full update is three groups, each answered with a pass: give the
+    # last time to be drawn before the first press.
+    wait_drawn {after 300 rotation_probe::press}
 }
 
 proc rotation_probe::press {} {
