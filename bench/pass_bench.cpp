@@ -156,6 +156,24 @@ void BM_graph(benchmark::State& bench) {
 }
 BENCHMARK(BM_graph)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The same items coloured by height: the colouring made as a pass makes it.
+void BM_graph_by_height(benchmark::State& bench) {
+  auto state = prepared_state(static_cast<int>(bench.range(0)));
+  const View view = view_of(*state);
+  FileStream sink = open_sink(bench);
+  if (!sink) return;
+  for (auto _ : bench) {
+    const HeightColouring colours(state->height_colour_words, state->x_lines,
+                                  view.grid, state->exag);
+    graph_by_height(state->x_lines, state->x_projected, state->y_lines,
+                    state->y_projected, view.canvas, view.grid, colours,
+                    sink.get());
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state->res *
+                          (state->res - 1));
+}
+BENCHMARK(BM_graph_by_height)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // A resample pass as the loop runs it: sample, project, draw surface and axes.
 void BM_redraw_resample(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
@@ -218,9 +236,10 @@ void BM_redraw_reproject(benchmark::State& bench) {
 }
 BENCHMARK(BM_redraw_reproject)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// Passes with hidden lines beside the same passes without, at the start-up
-// view and with the waves turned so that they hide one another.
-enum class Look { plain, hidden };
+// Passes with hidden lines or colours by height beside the same passes
+// without, at the start-up view and with the waves turned so that they hide
+// one another.
+enum class Look { plain, hidden, coloured, hidden_coloured };
 enum class Angle { start_up, turned };
 
 void redraw_pass(benchmark::State& bench, PassFlags flags, Look look,
@@ -231,7 +250,10 @@ void redraw_pass(benchmark::State& bench, PassFlags flags, Look look,
     state->yrot = 0.2;
     state->zrot = 0.6;
   }
-  state->hidden_lines = look == Look::hidden ? 1 : 0;
+  state->hidden_lines =
+      look == Look::hidden || look == Look::hidden_coloured ? 1 : 0;
+  state->height_colours =
+      look == Look::coloured || look == Look::hidden_coloured ? 1 : 0;
   FileStream sink = open_sink(bench);
   if (!sink) return;
   for (auto _ : bench) {
@@ -258,7 +280,24 @@ void BM_redraw_resample_hidden(benchmark::State& bench) {
 void BM_redraw_resample_hidden_turned(benchmark::State& bench) {
   redraw_pass(bench, {.resample = true}, Look::hidden, Angle::turned);
 }
+void BM_redraw_reproject_coloured(benchmark::State& bench) {
+  redraw_pass(bench, {.reproject = true}, Look::coloured, Angle::start_up);
+}
+void BM_redraw_resample_coloured(benchmark::State& bench) {
+  redraw_pass(bench, {.resample = true}, Look::coloured, Angle::start_up);
+}
+void BM_redraw_reproject_hidden_coloured(benchmark::State& bench) {
+  redraw_pass(bench, {.reproject = true}, Look::hidden_coloured,
+              Angle::start_up);
+}
 BENCHMARK(BM_redraw_reproject_turned)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_reproject_coloured)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_resample_coloured)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_reproject_hidden_coloured)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_redraw_reproject_hidden)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_redraw_reproject_hidden_turned)
     ->Arg(100)

@@ -3,7 +3,7 @@
 // chainer. Besides the sanitizers, every input checks the contracts: an
 // accepted line is exactly the engine's form, its numbers are what a
 // correctly rounding reader makes of them, and the chainer gives out every
-// segment it was given, once, in runs that keep the written order.
+// segment it was given, once, in an order that draws the same picture.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,38 +67,91 @@ NOT_STEERING void check_accepted(std::string_view line, const ItemLine& item) {
   }
 }
 
-// Adds the item to a list of runs: lines of one colour in a row make one
-// run; every rectangle is a run of its own.
-NOT_STEERING void add_run(std::vector<std::string>& runs,
-                          const ItemLine& item) {
-  std::string run =
-      (item.kind == ItemKind::line ? "L " : "R ") + std::string(item.colour);
-  if (item.kind == ItemKind::line && !runs.empty() && runs.back() == run) {
-    return;
-  }
-  runs.push_back(std::move(run));
+// One item as written or as given out: its kind, colour and corners, and
+// where it stood in the input.
+struct Drawn {
+  ItemKind kind = ItemKind::line;
+  std::string colour;
+  std::array<double, 4> coords{};
+  std::size_t written = 0;
+};
+
+NOT_STEERING bool same_bits(const std::array<double, 4>& a,
+                            const std::array<double, 4>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
-// Counts what the chainer gives out, and checks that each line is a path of
-// whole segments in one colour.
-class CountingSink : public ItemSink {
+// Whether two segments may touch on the screen, as the chainer judges it.
+NOT_STEERING bool near(const Drawn& a, const Drawn& b) {
+  auto low = [](double p, double q) { return p < q ? p : q; };
+  auto high = [](double p, double q) { return p < q ? q : p; };
+  const double gap = SegmentChainer::near;
+  return !(
+      high(a.coords[0], a.coords[2]) + gap < low(b.coords[0], b.coords[2]) ||
+      high(b.coords[0], b.coords[2]) + gap < low(a.coords[0], a.coords[2]) ||
+      high(a.coords[1], a.coords[3]) + gap < low(b.coords[1], b.coords[3]) ||
+      high(b.coords[1], b.coords[3]) + gap < low(a.coords[1], a.coords[3]));
+}
+
+// Gives each item given out the place of the earliest written item like it
+// not yet given out.
+NOT_STEERING void place_given(const std::vector<Drawn>& written,
+                              std::vector<Drawn>& given) {
+  std::vector<bool> taken(written.size(), false);
+  for (Drawn& item : given) {
+    bool found = false;
+    for (std::size_t k = 0; k < written.size() && !found; ++k) {
+      if (!taken[k] && written[k].kind == item.kind &&
+          written[k].colour == item.colour &&
+          same_bits(written[k].coords, item.coords)) {
+        taken[k] = true;
+        item.written = k;
+        found = true;
+      }
+    }
+    if (!found) fail("an item given out was never written");
+  }
+}
+
+// What the picture depends on: a rectangle stays between what was written
+// before and after it, and of two items of different colours that may
+// touch, the one written later is given out later.
+NOT_STEERING void check_order(const std::vector<Drawn>& given) {
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    for (std::size_t j = i + 1; j < given.size(); ++j) {
+      if (given[i].written < given[j].written) continue;
+      if (given[i].kind == ItemKind::rectangle ||
+          given[j].kind == ItemKind::rectangle) {
+        fail("an item crossed a rectangle");
+      }
+      if (given[i].colour != given[j].colour && near(given[i], given[j])) {
+        fail("lines of two colours that meet changed places");
+      }
+    }
+  }
+}
+
+// Takes what the chainer gives out apart into its segments, and checks that
+// each line is a path of whole segments.
+class CollectingSink : public ItemSink {
  public:
   void line(std::string_view colour, std::span<const double> points) override {
     if (points.size() < 4 || points.size() % 2 != 0) fail("bad line points");
     if (points.size() / 2 - 1 > SegmentChainer::max_segments) {
       fail("chain too long");
     }
-    segments += points.size() / 2 - 1;
-    add_run(runs, {ItemKind::line, {}, colour});
+    for (std::size_t k = 0; k + 3 < points.size(); k += 2) {
+      given.push_back(
+          {ItemKind::line,
+           std::string(colour),
+           {points[k], points[k + 1], points[k + 2], points[k + 3]}});
+    }
   }
   void rectangle(std::string_view colour,
-                 const std::array<double, 4>&) override {
-    ++rectangles;
-    add_run(runs, {ItemKind::rectangle, {}, colour});
+                 const std::array<double, 4>& coords) override {
+    given.push_back({ItemKind::rectangle, std::string(colour), coords});
   }
-  std::size_t segments = 0;
-  std::size_t rectangles = 0;
-  std::vector<std::string> runs;
+  std::vector<Drawn> given;
 };
 
 }  // namespace
@@ -106,11 +159,9 @@ class CountingSink : public ItemSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  CountingSink sink;
+  CollectingSink sink;
   SegmentChainer chainer(sink);
-  std::size_t segments = 0;
-  std::size_t rectangles = 0;
-  std::vector<std::string> runs;  // each run's kind and colour, in order
+  std::vector<Drawn> written;
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -119,18 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const auto item = parse_item_line(line);
     if (!item) continue;
     check_accepted(line, *item);
-    add_run(runs, *item);
+    written.push_back(
+        {item->kind, std::string(item->colour), item->coords, written.size()});
     chainer.add(*item);
-    if (item->kind == ItemKind::line) {
-      ++segments;
-    } else {
-      ++rectangles;
-    }
   }
   chainer.flush();
   if (chainer.holding()) fail("held after flush");
-  if (sink.segments != segments) fail("segments lost or repeated");
-  if (sink.rectangles != rectangles) fail("rectangles lost or repeated");
-  if (sink.runs != runs) fail("runs out of order");
+  if (sink.given.size() != written.size()) fail("items lost or repeated");
+  place_given(written, sink.given);
+  check_order(sink.given);
   return 0;
 }

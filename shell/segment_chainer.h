@@ -1,9 +1,14 @@
-// Joins the line segments of a run of one colour into polylines: a segment
-// that starts where a held chain ends extends that chain. Lines of one colour
-// draw the same pixels in any order, so the picture does not change while
-// the canvas holds far fewer items (a mesh row becomes one item). Anything
-// that is not a line of the run's colour ends the run first, so what is drawn
-// over what stays as written.
+// Joins line segments into polylines: a segment that starts where a held
+// chain of its colour ends extends that chain. Lines of one colour draw the
+// same pixels in any order, so the picture does not change while the canvas
+// holds far fewer items (a mesh row becomes one item, or one item for each
+// stretch of one colour when the mesh is coloured by height).
+//
+// Chains are given to the canvas in the order they began, so a segment that
+// joins a chain goes under every chain begun after it. A segment joins only
+// where none of those of another colour comes near it; where lines of two
+// colours meet or cross, the one written later stays on top. A rectangle
+// ends every chain first, so what is drawn over what stays as written.
 #pragma once
 
 #include <array>
@@ -15,7 +20,7 @@
 
 #include "item_line.h"
 
-// Where the items go once a run ends.
+// Where the items go once the chains end.
 class ItemSink {
  public:
   virtual ~ItemSink() = default;
@@ -34,24 +39,40 @@ class SegmentChainer {
   // Only this many of the chains most recently grown are tried for a new
   // segment: enough for a mesh, whose rows come two at a time.
   static constexpr std::size_t tried_chains = 4;
+  // A segment joins a chain only if at most this many chains began after
+  // it; otherwise it begins a chain of its own, which is always safe.
+  static constexpr std::size_t looked_past = 64;
+  // Lines closer than this, in canvas units, may touch on the screen.
+  static constexpr double near = 2.0;
 
   explicit SegmentChainer(ItemSink& sink) : sink_(sink) {}
 
-  // Holds a line; a rectangle ends the run and goes to the sink at once.
+  // Holds a line; a rectangle ends every chain and goes to the sink at once.
   void add(const ItemLine& item);
   // Gives every held chain to the sink, in the order the chains began.
   void flush();
   bool holding() const { return used_ > 0; }
 
  private:
-  struct Chain {
-    std::vector<double> points;  // x0 y0 x1 y1 ...
+  // The smallest box that holds some points.
+  struct Box {
+    double left = 0, top = 0, right = 0, bottom = 0;
   };
 
-  void add_segment(const std::array<double, 4>& coords);
+  struct Chain {
+    std::string colour;
+    std::vector<double> points;  // x0 y0 x1 y1 ...
+    Box box;
+  };
+
+  void add_segment(const std::array<double, 4>& coords,
+                   std::string_view colour);
+  // Whether a segment in the box may go under every chain begun after the
+  // one at index.
+  bool may_go_under_later(std::size_t index, const Box& box,
+                          std::string_view colour) const;
 
   ItemSink& sink_;
-  std::string colour_;
   // Chains in the order they began; only the first used_ are live, the rest
   // keep their storage for later runs.
   std::vector<Chain> chains_;

@@ -81,6 +81,18 @@ TEST(SegmentChainerTest, JoinsSegmentsOfARunEndToStart) {
        {line("blue", 0, 0, 1, 1), line("red", 1, 1, 2, 2),
         line("blue", 2, 2, 3, 3), line("blue", 3, 3, 4, 4)},
        {"line blue 0 0 1 1", "line red 1 1 2 2", "line blue 2 2 3 3 4 4"}},
+      {"two colours far apart, as a mesh coloured by height comes",
+       {line("red", 0, 0, 1, 0), line("blue", 10, 0, 10, 1),
+        line("red", 1, 0, 2, 0), line("blue", 10, 1, 10, 2)},
+       {"line red 0 0 1 0 2 0", "line blue 10 0 10 1 10 2"}},
+      {"no join under a later line of another colour that comes near",
+       {line("red", 0, 0, 1, 0), line("blue", 3, -1, 3, 1),
+        line("red", 1, 0, 2, 0)},
+       {"line red 0 0 1 0", "line blue 3 -1 3 1", "line red 1 0 2 0"}},
+      {"a later line of the same colour does not stop a join",
+       {line("red", 0, 0, 1, 0), line("red", 1, -1, 1, 1),
+        line("red", 1, 0, 2, 0)},
+       {"line red 0 0 1 0 2 0", "line red 1 -1 1 1"}},
       {"colours are compared whole",
        {line("blue", 0, 0, 1, 1), line("blue2", 1, 1, 2, 2)},
        {"line blue 0 0 1 1", "line blue2 1 1 2 2"}},
@@ -116,6 +128,25 @@ TEST(SegmentChainerTest, TriesOnlyTheChainsGrownLast) {
   EXPECT_EQ(items[static_cast<std::size_t>(chains - 1)],
             "line blue 4 0 4 1 4 2");
   EXPECT_EQ(items.back(), "line blue 0 1 0 2");
+}
+
+// A chain that many chains began after is no longer joined: each join
+// looks at all of them.
+TEST(SegmentChainerTest, JoinsLookPastOnlySoManyLaterChains) {
+  std::vector<ItemLine> input{line("red", 0, 0, 1, 0)};
+  const int joins = SegmentChainer::looked_past + 1;
+  for (int k = 1; k <= joins; ++k) {
+    // A chain of its own, far from the red one, then a red join.
+    input.push_back(line("blue", k, 100, k, 101));
+    input.push_back(line("red", k, 0, k + 1, 0));
+  }
+  const auto items = chained(input);
+  ASSERT_EQ(items.size(), static_cast<std::size_t>(joins + 2));
+  // The first red segment and looked_past joins: two numbers a point.
+  const auto red_numbers =
+      std::count(items[0].begin(), items[0].end(), ' ') - 1;
+  EXPECT_EQ(red_numbers, 2 * (SegmentChainer::looked_past + 2));
+  EXPECT_EQ(items.back(), "line red 65 0 66 0");
 }
 
 TEST(SegmentChainerTest, ChainsStopGrowingAtTheirLimit) {

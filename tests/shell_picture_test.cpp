@@ -35,7 +35,9 @@ const fs::path native_shell =
 // drawn a line's colour on the background: a chain of segments is drawn as
 // one line, whose joins can cover the pixel at a joint that separate
 // segments, each ending flat there, leave out. Measured: 1 to 12 such pixels
-// on the 300 x 300 canvas; never a pixel missing or of another colour.
+// on the 300 x 300 canvas; never a pixel missing. With colours by height, a
+// joint may also fall on a line of another colour (measured: 12 such pixels
+// on the turned mesh, with chains of one colour at a time or of several).
 constexpr int max_joint_pixels = 45;  // 0.05 % of the canvas
 
 // What the engine writes for the command lines sent: everything after its
@@ -102,10 +104,12 @@ bool background(const support::Image& picture, std::size_t i) {
 }
 
 // Pixels that differ, counted apart: those that native drew on what is
-// background in stock, and every other difference.
+// background in stock, those that both drew in different colours, and those
+// that native left as background.
 struct Differences {
   int on_background = 0;
-  int other = 0;
+  int over_line = 0;
+  int missing = 0;
 };
 
 Differences compare(const support::Image& native, const support::Image& stock) {
@@ -116,7 +120,11 @@ Differences compare(const support::Image& native, const support::Image& stock) {
                    native.rgb.begin() + static_cast<std::ptrdiff_t>(i))) {
       continue;
     }
-    ++(background(stock, i) ? found.on_background : found.other);
+    if (background(stock, i)) {
+      ++found.on_background;
+    } else {
+      ++(background(native, i) ? found.missing : found.over_line);
+    }
   }
   return found;
 }
@@ -152,6 +160,9 @@ struct PictureCase {
   const char* name;
   std::string send;  // command lines for the engine (printf %b text)
   bool errors;       // whether the shells must report errors
+  // Lines of many colours meet at the mesh's corners, so a joint's pixel
+  // may fall on a line of another colour as well as on background.
+  bool joints_over_lines = false;
 };
 
 TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
@@ -163,6 +174,8 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
       {"resolution 100 with axes", "a\\nG\\n" + surface("blue", 100), false},
       {"resolution 100 turned, twice",
        "a\\nG\\n" + surface("yellow", 100) + "x0.8\\nz-1.1\\n", false},
+      {"resolution 100 coloured by height, turned",
+       "a\\nG\\n" + surface("blue", 100) + "C1\\nx0.8\\nz-1.1\\n", false, true},
       {"points with markers over a surface",
        "a\\n" + cube("red", "grey", "30") + surface("#40a0ff", 30), false},
       {"points alone, own colours",
@@ -185,8 +198,14 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
     ASSERT_EQ(native.image.height, stock.image.height);
     EXPECT_GT(drawn_pixels(stock.image), 0);
     const Differences differences = compare(native.image, stock.image);
-    EXPECT_EQ(differences.other, 0);
-    EXPECT_LE(differences.on_background, max_joint_pixels);
+    EXPECT_EQ(differences.missing, 0);
+    if (row.joints_over_lines) {
+      EXPECT_LE(differences.on_background + differences.over_line,
+                max_joint_pixels);
+    } else {
+      EXPECT_EQ(differences.over_line, 0);
+      EXPECT_LE(differences.on_background, max_joint_pixels);
+    }
     EXPECT_EQ(native.errors, stock.errors);
     EXPECT_EQ(!stock.errors.empty(), row.errors);
   }

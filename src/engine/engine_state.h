@@ -6,6 +6,7 @@
 #include "formula.h"
 #include "geometry.h"
 #include "get_points.h"
+#include "height_colours.h"
 #include "hidden_lines.h"
 
 // Each text field holds its longest value and the terminator; a longer value
@@ -55,6 +56,8 @@ struct EngineState {
   FunctionMessage function_message{};
   // The surface's hiding triangles, rebuilt by every pass that hides lines.
   HiddenLineIndex hidden_index{};
+  // The colours by height, escaped once for every pass.
+  HeightColourWords height_colour_words;
 };
 
 // What one pass has to do once its command has been applied.

@@ -73,12 +73,23 @@ void draw_numbers(const EngineState& s, const View& view,
                     s.line_color.data());
 }
 
+// The surface's colours by height for this pass.
+HeightColouring height_colouring(const EngineState& s, const View& view) {
+  return HeightColouring(s.height_colour_words, s.x_lines, view.grid, s.exag);
+}
+
 // The same with what the surface hides left out.
 void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
   build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
                           view.rotation, view.grid.samples());
-  graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
-               s.y_projected, view, out, s.color.data());
+  if (s.height_colours) {
+    const HeightColouring colours = height_colouring(s, view);
+    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
+                 s.y_projected, view, out, s.color.data(), &colours);
+  } else {
+    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
+                 s.y_projected, view, out, s.color.data());
+  }
   if (s.show_points) {
     graph_points_hidden(s.hidden_index, s.points, s.points_projected,
                         s.point_count, view, out, s.point_color.data(),
@@ -94,7 +105,10 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
 
 // Surface lowest, then the point chain, the axes on top.
 void draw(const EngineState& s, const View& view, std::FILE* out) {
-  if (s.show_surface) {
+  if (s.show_surface && s.height_colours) {
+    graph_by_height(s.x_lines, s.x_projected, s.y_lines, s.y_projected,
+                    view.canvas, view.grid, height_colouring(s, view), out);
+  } else if (s.show_surface) {
     graph(s.x_projected, s.y_projected, view.canvas, view.grid, out,
           s.color.data());
   }

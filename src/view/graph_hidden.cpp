@@ -84,12 +84,17 @@ SpacePoint in_space(const PlanePoint& p, const ViewRotation& rotation,
 void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
                   const ProjectedGrid& y_projected, const View& view,
-                  std::FILE* out, const char* color) {
+                  std::FILE* out, const char* color,
+                  const HeightColouring* by_height) {
   const int n = view.grid.samples();
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
   VisibleWriter writer(index, view.canvas, out);
   const ViewRotation& r = view.rotation;
+  auto colour_of = [&](const SamplePoint& a,
+                       const SamplePoint& b) -> const EscapedColour& {
+    return by_height != nullptr ? by_height->colour(a.z, b.z) : colour;
+  };
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
       // Row i of the x-line grid bounds cells (i - 1, j) and (i, j); row i of
@@ -101,13 +106,13 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                      {SegmentPlace::along_x,
                       {before ? surface_cell(i - 1, j) : no_cell,
                        after ? surface_cell(i, j) : no_cell}},
-                     colour);
+                     colour_of(x_lines[i][j], x_lines[i][j + 1]));
       writer.segment(in_space(y_projected[i][j], r, y_lines[i][j]),
                      in_space(y_projected[i][j + 1], r, y_lines[i][j + 1]),
                      {SegmentPlace::along_y,
                       {before ? surface_cell(j, i - 1) : no_cell,
                        after ? surface_cell(j, i) : no_cell}},
-                     colour);
+                     colour_of(y_lines[i][j], y_lines[i][j + 1]));
     }
   }
 }

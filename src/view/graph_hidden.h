@@ -6,17 +6,21 @@
 #include <span>
 
 #include "geometry.h"
+#include "height_colours.h"
 #include "hidden_lines.h"
 #include "view.h"
 
 // The mesh in the order and colour of graph(). A segment is not hidden by
 // the cells it bounds; a segment that nothing hides is written exactly as
 // graph() writes it, and a partly hidden one as its visible pieces, each
-// running the segment's way.
+// running the segment's way. With colours by height, every piece of a
+// segment takes the colour that graph_by_height() gives the segment, and
+// color is not used.
 void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
                   const ProjectedGrid& y_projected, const View& view,
-                  std::FILE* out, const char* color);
+                  std::FILE* out, const char* color,
+                  const HeightColouring* by_height = nullptr);
 
 // A point chain in the order and colours of graph_points(): a marker only
 // where its point is not hidden, and the visible pieces of each joining line.

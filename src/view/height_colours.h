@@ -1,0 +1,63 @@
+// Colour by height: a table of colours from dark blue through green to bright
+// yellow, lighter at every step, and the choice of one for each mesh segment.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "downstream.h"
+#include "geometry.h"
+
+inline constexpr std::size_t height_colour_count = 64;
+
+// The table, lowest values first, each "#rrggbb".
+using HeightColourTable = std::array<std::string_view, height_colour_count>;
+extern const HeightColourTable height_colour_table;
+
+// The table's words escaped for the shell, made once. About half a megabyte:
+// keep it in the engine's state, never on a stack.
+class HeightColourWords {
+ public:
+  HeightColourWords();
+  const EscapedColour& operator[](std::size_t index) const {
+    return words_[index];
+  }
+
+ private:
+  std::array<EscapedColour, height_colour_count> words_;
+};
+
+// The colours of one surface's segments: its heights placed from the lowest
+// to the highest finite one over the samples drawn. The grid holds exag * f,
+// so with a negative exaggeration the order turns over to follow f; with an
+// exaggeration of 0, all heights equal or none finite, every segment takes
+// the middle colour. Made once a pass; lends the words it was given.
+class HeightColouring {
+ public:
+  HeightColouring(const HeightColourWords& words, const SurfaceGrid& heights,
+                  GridSize grid, double exag);
+
+  // The table index for the segment between heights z1 and z2, placed by
+  // their mean; a mean that is not finite takes an end of the table.
+  std::size_t index(double z1, double z2) const {
+    // Halves first, so that neither the mean nor the distance overflows.
+    double place = offset_ + (0.5 * z1 + 0.5 * z2 - half_lowest_) * scale_;
+    constexpr double last = static_cast<double>(height_colour_count - 1);
+    if (!(place > 0)) place = 0;
+    if (place > last) place = last;
+    return static_cast<std::size_t>(place);
+  }
+
+  const EscapedColour& colour(double z1, double z2) const {
+    return words_[index(z1, z2)];
+  }
+
+ private:
+  const HeightColourWords& words_;
+  // The place in the table, before its ends are cut, is
+  // offset_ + (mean / 2 - half_lowest_) * scale_.
+  double offset_ = 0;
+  double half_lowest_ = 0;
+  double scale_ = 0;
+};
