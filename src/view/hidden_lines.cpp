@@ -34,8 +34,10 @@ std::int16_t fixed_below(double value, double origin, double scale) {
 std::int16_t fixed_above(double value, double origin, double scale) {
   const double position = (value - origin) * scale;
   if (!(position >= 0)) return 0;
-  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
-  return static_cast<std::int16_t>(std::ceil(position));
+  // One step past the value rounded down: never below it, and no call to
+  // ceil for every bound of every cell.
+  if (position >= fixed_top - 1) return static_cast<std::int16_t>(fixed_top);
+  return static_cast<std::int16_t>(position + 1);
 }
 
 // Twice the signed area of the projected triangle.
@@ -44,11 +46,10 @@ double twice_area(const SpacePoint& p0, const SpacePoint& p1,
   return (p1.u - p0.u) * (p2.v - p0.v) - (p1.v - p0.v) * (p2.u - p0.u);
 }
 
-// Whether the triangle has an area worth a plane: slivers thinner than
-// rounding would give planes of noise.
-bool has_area(const SpacePoint& p0, const SpacePoint& p1,
+// Whether the triangle, of the given twice_area, has an area worth a plane:
+// slivers thinner than rounding would give planes of noise.
+bool has_area(double area, const SpacePoint& p0, const SpacePoint& p1,
               const SpacePoint& p2) {
-  const double area = twice_area(p0, p1, p2);
   const double size = std::max({std::abs(p1.u - p0.u), std::abs(p1.v - p0.v),
                                 std::abs(p2.u - p0.u), std::abs(p2.v - p0.v)});
   return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
@@ -166,8 +167,8 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
 }
 
 bool all_hidden(const HiddenSpans& hidden) {
-  return hidden.count == 1 && hidden.spans[0].from <= 0 &&
-         hidden.spans[0].to >= 1;
+  return hidden.count == 1 && hidden.spans[0].from <= span_join_gap &&
+         hidden.spans[0].to >= 1 - span_join_gap;
 }
 
 // The bucket block that the query's bounds overlap.
@@ -416,9 +417,9 @@ void HiddenSpans::add(double from, double to) {
     return;
   }
   std::size_t i = 0;
-  while (i < count && spans[i].to < from) ++i;
+  while (i < count && spans[i].to + span_join_gap < from) ++i;
   std::size_t j = i;
-  while (j < count && spans[j].from <= to) {
+  while (j < count && spans[j].from <= to + span_join_gap) {
     from = std::min(from, spans[j].from);
     to = std::max(to, spans[j].to);
     ++j;
@@ -482,20 +483,20 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
         index.one_sheet = false;
         continue;
       }
-      const unsigned triangles = (has_area(p00, p01, p11) ? 1u : 0u) |
-                                 (has_area(p00, p11, p10) ? 2u : 0u);
+      const double areas[2] = {twice_area(p00, p01, p11),
+                               twice_area(p00, p11, p10)};
+      const unsigned triangles = (has_area(areas[0], p00, p01, p11) ? 1u : 0u) |
+                                 (has_area(areas[1], p00, p11, p10) ? 2u : 0u);
       if (triangles == 0) {
         index.one_sheet = false;
         continue;
       }
-      auto level = [&](const SpacePoint& a, const SpacePoint& b,
-                       const SpacePoint& c) {
-        const double area = twice_area(a, b, c);
+      auto level = [&](double area) {
         return level_turn > 0 ? area > 0 : area < 0;
       };
       const unsigned level_triangles =
-          ((triangles & 1u) && level(p00, p01, p11) ? 1u : 0u) |
-          ((triangles & 2u) && level(p00, p11, p10) ? 2u : 0u);
+          ((triangles & 1u) && level(areas[0]) ? 1u : 0u) |
+          ((triangles & 2u) && level(areas[1]) ? 2u : 0u);
       const bool folded = level_triangles != 3u;
       index.with_area[static_cast<std::size_t>(surface_cell(i, j))] =
           static_cast<unsigned char>(triangles);

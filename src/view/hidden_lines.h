@@ -134,6 +134,10 @@ struct Span {
   double from, to;
 };
 inline constexpr std::size_t span_capacity = 128;
+// Spans closer than this (in the parameter) are joined: two triangles that
+// meet along an edge work out its crossing apart, a rounding error or two
+// apart, and no drawing shows a gap of a billionth of a segment.
+inline constexpr double span_join_gap = 1e-9;
 // Made often on the stack: only the first count spans are ever written or
 // read, so the rest is left as it comes.
 struct HiddenSpans {
