@@ -63,25 +63,8 @@ struct Query {
   std::array<int, 2> own_cells;
   double tolerance;
   double du, dv, length2;  // b - a on the canvas plane, and its length squared
+  double inverse_length2, dw_along;  // 1 / length2, and (b.w - a.w) / length2
 };
-
-// Whether the cell's projection lies wholly to one side of the segment's
-// line, or wholly before its start or beyond its end: then it meets the
-// segment nowhere, or at an end alone.
-bool apart(const SpacePoint* const corners[4], const Query& q) {
-  int left = 0, right = 0, before = 0, beyond = 0;
-  for (int k = 0; k < 4; ++k) {
-    const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
-    const double side = q.du * y - q.dv * x;
-    const double along = q.du * x + q.dv * y;
-    left += side >= 0;
-    right += side <= 0;
-    before += along <= 0;
-    beyond += along >= q.length2;
-  }
-  return (bit(left == 4) | bit(right == 4) | bit(before == 4) |
-          bit(beyond == 4)) != 0;
-}
 
 // Where the segment lies inside the projection of the triangle p0 p1 p2 and
 // behind its plane, or from 1 to 0 where it does not: one interval, as all
@@ -138,6 +121,50 @@ Span hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
   return {lo, hi};
 }
 
+// A corner of a cell as the segment's line sees it: how far to the line's
+// side and along it (both times the segment's length), and how far in front
+// of the plane through the segment that keeps its depth across the line.
+struct LineCorner {
+  double side, along, ahead;
+};
+
+// Where the segment lies behind the triangle of the corners k: the line
+// crosses the two edges at the corner alone on its side, and between those
+// crossings the triangle's depth less the segment's changes linearly. The
+// same stretch as hide_by finds, from work shared by a cell's triangles.
+Span behind(const std::array<LineCorner, 4>& corners,
+            const std::array<std::size_t, 3>& k, const Query& q) {
+  constexpr Span none{1, 0};
+  const unsigned below = bit(corners[k[0]].side < 0) |
+                         bit(corners[k[1]].side < 0) << 1 |
+                         bit(corners[k[2]].side < 0) << 2;
+  // By which corners lie below the line, the one alone on its side; none
+  // when all lie on one side (or touch the line there).
+  constexpr std::array<int, 8> lone_of{-1, 0, 1, 2, 2, 1, 0, -1};
+  const int lone = lone_of[below];
+  if (lone < 0) return none;
+  const auto at = static_cast<std::size_t>(lone);
+  const LineCorner& alone = corners[k[at]];
+  auto crossing = [&](const LineCorner& other) {
+    const double r = alone.side / (alone.side - other.side);
+    return LineCorner{0, alone.along + r * (other.along - alone.along),
+                      alone.ahead + r * (other.ahead - alone.ahead)};
+  };
+  const LineCorner p = crossing(corners[k[(at + 1) % 3]]);
+  const LineCorner r = crossing(corners[k[(at + 2) % 3]]);
+  // From p to r, the part in front by more than the tolerance.
+  const double fp = p.ahead - q.tolerance, fr = r.ahead - q.tolerance;
+  if (std::max(fp, fr) < 0) return none;
+  const double root = fp / (fp - fr);
+  const double lo = fp < 0 ? root : 0.0, hi = fr < 0 ? root : 1.0;
+  const double from = p.along + lo * (r.along - p.along);
+  const double to = p.along + hi * (r.along - p.along);
+  const double t0 = std::max(std::min(from, to) * q.inverse_length2, 0.0);
+  const double t1 = std::min(std::max(from, to) * q.inverse_length2, 1.0);
+  if (!(t0 < t1)) return none;
+  return {t0, t1};
+}
+
 // The triangles of the cell that the bits name, against the query.
 void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
                   const Query& q, HiddenSpans& hidden) {
@@ -148,12 +175,30 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
   const SpacePoint& p01 = index.points[i][j + 1];
   const SpacePoint& p10 = index.points[i + 1][j];
   const SpacePoint& p11 = index.points[i + 1][j + 1];
-  const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
-  if (q.length2 > 0 && apart(corners, q)) return;
-  // The two are added as one where they meet, as they mostly do.
   const Span none{1, 0};
-  const Span first = triangles & 1u ? hide_by(p00, p01, p11, q) : none;
-  const Span second = triangles & 2u ? hide_by(p00, p11, p10, q) : none;
+  Span first = none, second = none;
+  if (q.length2 > 0) {
+    // The corners as the segment's line sees them: a cell wholly before
+    // the segment's start or beyond its end meets it at an end at most.
+    const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
+    std::array<LineCorner, 4> line;
+    double least = 0, most = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
+      const double along = q.du * x + q.dv * y;
+      line[k] = {q.du * y - q.dv * x, along,
+                 corners[k]->w - q.a.w - along * q.dw_along};
+      least = k == 0 ? along : std::min(least, along);
+      most = k == 0 ? along : std::max(most, along);
+    }
+    if ((bit(most <= 0) | bit(least >= q.length2)) != 0) return;
+    if (triangles & 1u) first = behind(line, {0, 1, 3}, q);
+    if (triangles & 2u) second = behind(line, {0, 3, 2}, q);
+  } else {
+    if (triangles & 1u) first = hide_by(p00, p01, p11, q);
+    if (triangles & 2u) second = hide_by(p00, p11, p10, q);
+  }
+  // The two are added as one where they meet, as they mostly do.
   const bool has_first = first.from <= first.to;
   const bool has_second = second.from <= second.to;
   if (has_first && has_second && first.from <= second.to &&
@@ -544,7 +589,15 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
   Query q{a,  b,         0,
           0,  0,         0,
           0,  own_cells, index.depth_tolerance,
-          du, dv,        du * du + dv * dv};
+          du, dv,        du * du + dv * dv,
+          0,  0};
+  // A segment with an end that is not finite lies behind nothing, as no
+  // triangle can be found in front of it.
+  if (!std::isfinite(a.u + a.v + a.w + b.u + b.v + b.w)) return;
+  if (q.length2 > 0) {
+    q.inverse_length2 = 1 / q.length2;
+    q.dw_along = (b.w - a.w) * q.inverse_length2;
+  }
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};
