@@ -128,30 +128,42 @@ struct LineCorner {
   double side, along, ahead;
 };
 
-// Where the segment lies behind the triangle of the corners k: the line
-// crosses the two edges at the corner alone on its side, and between those
-// crossings the triangle's depth less the segment's changes linearly. The
-// same stretch as hide_by finds, from work shared by a cell's triangles.
+// The corners of a cell's triangle that the segment's line separates: the
+// one alone on its side, then the two others, by which of the three
+// corners (in the triangle's order) lie below the line; all three at 4 when
+// all lie on one side (or touch the line there).
+using Separated = std::array<std::array<unsigned char, 3>, 8>;
+constexpr Separated separated_by(unsigned char k0, unsigned char k1,
+                                 unsigned char k2) {
+  return {{{4, 4, 4},
+           {k0, k1, k2},
+           {k1, k2, k0},
+           {k2, k0, k1},
+           {k2, k0, k1},
+           {k1, k2, k0},
+           {k0, k1, k2},
+           {4, 4, 4}}};
+}
+// The first triangle is corners 0 1 3, the second 0 3 2 (p00 p01 p10 p11).
+constexpr std::array<Separated, 2> separated{separated_by(0, 1, 3),
+                                             separated_by(0, 3, 2)};
+
+// Where the segment lies behind a triangle whose corners its line
+// separates: the line crosses the two edges at the corner alone on its side,
+// and between those crossings the triangle's depth less the segment's
+// changes linearly. The same stretch as hide_by finds, from work shared by
+// a cell's triangles.
 Span behind(const std::array<LineCorner, 4>& corners,
-            const std::array<std::size_t, 3>& k, const Query& q) {
+            const std::array<unsigned char, 3>& k, const Query& q) {
   constexpr Span none{1, 0};
-  const unsigned below = bit(corners[k[0]].side < 0) |
-                         bit(corners[k[1]].side < 0) << 1 |
-                         bit(corners[k[2]].side < 0) << 2;
-  // By which corners lie below the line, the one alone on its side; none
-  // when all lie on one side (or touch the line there).
-  constexpr std::array<int, 8> lone_of{-1, 0, 1, 2, 2, 1, 0, -1};
-  const int lone = lone_of[below];
-  if (lone < 0) return none;
-  const auto at = static_cast<std::size_t>(lone);
-  const LineCorner& alone = corners[k[at]];
+  const LineCorner& alone = corners[k[0]];
   auto crossing = [&](const LineCorner& other) {
     const double r = alone.side / (alone.side - other.side);
     return LineCorner{0, alone.along + r * (other.along - alone.along),
                       alone.ahead + r * (other.ahead - alone.ahead)};
   };
-  const LineCorner p = crossing(corners[k[(at + 1) % 3]]);
-  const LineCorner r = crossing(corners[k[(at + 2) % 3]]);
+  const LineCorner p = crossing(corners[k[1]]);
+  const LineCorner r = crossing(corners[k[2]]);
   // From p to r, the part in front by more than the tolerance.
   const double fp = p.ahead - q.tolerance, fr = r.ahead - q.tolerance;
   if (std::max(fp, fr) < 0) return none;
@@ -191,9 +203,19 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
       least = k == 0 ? along : std::min(least, along);
       most = k == 0 ? along : std::max(most, along);
     }
-    if ((bit(most <= 0) | bit(least >= q.length2)) != 0) return;
-    if (triangles & 1u) first = behind(line, {0, 1, 3}, q);
-    if (triangles & 2u) second = behind(line, {0, 3, 2}, q);
+    // Which corners lie below the line: the first triangle's by bits 0 1 3,
+    // the second's by bits 0 3 2.
+    const unsigned below = bit(line[0].side < 0) | bit(line[1].side < 0) << 1 |
+                           bit(line[2].side < 0) << 2 |
+                           bit(line[3].side < 0) << 3;
+    const auto& k1 = separated[0][(below & 3u) | (below >> 1 & 4u)];
+    const auto& k2 =
+        separated[1][(below & 1u) | (below >> 2 & 2u) | (below & 4u)];
+    const bool apart = (bit(most <= 0) | bit(least >= q.length2)) != 0;
+    triangles &= bit(k1[0] != 4) | bit(k2[0] != 4) << 1;
+    if (apart || triangles == 0) return;
+    if (triangles & 1u) first = behind(line, k1, q);
+    if (triangles & 2u) second = behind(line, k2, q);
   } else {
     if (triangles & 1u) first = hide_by(p00, p01, p11, q);
     if (triangles & 2u) second = hide_by(p00, p11, p10, q);
