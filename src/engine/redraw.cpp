@@ -68,8 +68,8 @@ void recompute(EngineState& s, PassFlags flags, const View& view) {
 void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
   build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
                           view.rotation, view.grid.samples());
-  graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
-               s.y_projected, view, out, s.color.data());
+  graph_hidden(s.hidden_index, s.x_projected, s.y_projected, view, out,
+               s.color.data());
   if (s.show_points) {
     graph_points_hidden(s.hidden_index, s.points, s.points_projected,
                         s.point_count, view, out, s.point_color.data(),

@@ -12,9 +12,9 @@
 // The mesh in the order and colour of graph(). A segment is not hidden by
 // the cells it bounds; a segment that nothing hides is written exactly as
 // graph() writes it, and a partly hidden one as its visible pieces, each
-// running the segment's way.
-void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
-                  const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
+// running the segment's way. The index is built from the same pass's grids,
+// whose depths it holds.
+void graph_hidden(const HiddenLineIndex& index, const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color);
 
