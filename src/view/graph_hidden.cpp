@@ -81,7 +81,8 @@ SpacePoint in_space(const PlanePoint& p, const ViewRotation& rotation,
 
 }  // namespace
 
-void graph_hidden(const HiddenLineIndex& index, const ProjectedGrid& x_projected,
+void graph_hidden(const HiddenLineIndex& index,
+                  const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color) {
   const int n = view.grid.samples();

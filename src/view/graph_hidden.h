@@ -14,7 +14,8 @@
 // graph() writes it, and a partly hidden one as its visible pieces, each
 // running the segment's way. The index is built from the same pass's grids,
 // whose depths it holds.
-void graph_hidden(const HiddenLineIndex& index, const ProjectedGrid& x_projected,
+void graph_hidden(const HiddenLineIndex& index,
+                  const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color);
 
