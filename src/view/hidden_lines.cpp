@@ -233,9 +233,11 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
   if (has_second) hidden.add(second.from, second.to);
 }
 
+// Tested after every cell, and mostly false: one branch. The first span is
+// set whenever the count is (see find_hidden_spans).
 bool all_hidden(const HiddenSpans& hidden) {
-  return hidden.count == 1 && hidden.spans[0].from <= span_join_gap &&
-         hidden.spans[0].to >= 1 - span_join_gap;
+  return (bit(hidden.count == 1) & bit(hidden.spans[0].from <= span_join_gap) &
+          bit(hidden.spans[0].to >= 1 - span_join_gap)) != 0;
 }
 
 // The bucket block that the query's bounds overlap.
@@ -273,10 +275,23 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
     // A cell counts in the first row and column of the block that it has
     // buckets in.
     const std::uint32_t row_first = y == y0 ? E::first_row : 0;
+    // Only the buckets from the first to the last whose front is not behind
+    // the segment: the cells of the others lie behind it, and the block's
+    // first row and column stay as they are, so each cell still counts once.
+    int from = x0, to = x1;
+    while (from <= to &&
+           grid.front[row + static_cast<std::size_t>(from)] < wmin) {
+      ++from;
+    }
+    while (to >= from &&
+           grid.front[row + static_cast<std::size_t>(to)] < wmin) {
+      --to;
+    }
+    if (from > to) continue;
     const auto last = static_cast<std::size_t>(
-        grid.bucket_start[row + static_cast<std::size_t>(x1) + 1]);
+        grid.bucket_start[row + static_cast<std::size_t>(to) + 1]);
     for (auto start = static_cast<std::size_t>(
-             grid.bucket_start[row + static_cast<std::size_t>(x0)]);
+             grid.bucket_start[row + static_cast<std::size_t>(from)]);
          start < last; start += chunk) {
       const std::size_t n = std::min(last - start, std::size_t{chunk});
       for (std::size_t k = 0; k < n; ++k) {
@@ -291,6 +306,9 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
         found[count] = static_cast<unsigned char>(k);
         count += meets[k];
       }
+      // Of those, the cells met here first and not the segment's own, kept
+      // without a branch, as either way is as likely.
+      std::size_t taken = 0;
       for (std::size_t f = 0; f < count; ++f) {
         const std::uint32_t packed = entries.packed[start + found[f]];
         const std::uint32_t first =
@@ -299,11 +317,14 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                  ? E::first_column
                  : 0);
         const auto cell = static_cast<int>(packed & E::cell_mask);
-        if ((first & both_first) != both_first || cell == q.own_cells[0] ||
-            cell == q.own_cells[1]) {
-          continue;
-        }
-        hide_by_cell(index, cell, packed >> E::triangle_shift, q, hidden);
+        found[taken] = found[f];
+        taken += bit((first & both_first) == both_first) &
+                 bit(cell != q.own_cells[0]) & bit(cell != q.own_cells[1]);
+      }
+      for (std::size_t f = 0; f < taken; ++f) {
+        const std::uint32_t packed = entries.packed[start + found[f]];
+        hide_by_cell(index, static_cast<int>(packed & E::cell_mask),
+                     packed >> E::triangle_shift, q, hidden);
         if (all_hidden(hidden)) return false;
       }
     }
@@ -391,6 +412,7 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
   const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
   const auto side_u = static_cast<std::size_t>(grid.side_u);
   std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
+  std::fill_n(grid.front.begin(), buckets, std::int16_t{-1});
   for (std::size_t n = 0; n < taken; ++n) {
     const auto [x0, x1, y0, y1] =
         index.blocks[static_cast<std::size_t>(index.taken[n])];
@@ -421,6 +443,8 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
           y == y0 ? E::first_row << E::flag_shift : 0;
       for (std::size_t x = x0; x <= x1; ++x) {
         int& cursor = grid.bucket_start[y * side_u + x + 1];
+        std::int16_t& front = grid.front[y * side_u + x];
+        front = std::max(front, cell_wmax);
         const auto e = static_cast<std::size_t>(cursor++);
         auto& entries = index.entries;
         entries.umin[e] = cell_umin, entries.umax[e] = cell_umax;
@@ -606,6 +630,7 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
                        HiddenSpans& hidden) {
   const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
+  hidden.spans[0] = {1, 0};
   if (index.cell_count == 0) return;
   const double du = b.u - a.u, dv = b.v - a.v;
   Query q{a,  b,         0,

@@ -72,6 +72,10 @@ struct BucketGrid {
   double fixed_u = 0, fixed_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
+  // Bucket b's front-most depth: the largest wmax of its entries, -1 when it
+  // has none. A segment behind no bucket's front in a row skips that row's
+  // entries; most segments that nothing hides are such.
+  std::array<std::int16_t, bucket_side_capacity * bucket_side_capacity> front{};
 };
 
 // The surface of one pass as hiding cells, with an index over their
