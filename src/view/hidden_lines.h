@@ -143,7 +143,8 @@ inline constexpr std::size_t span_capacity = 128;
 // apart, and no drawing shows a gap of a billionth of a segment.
 inline constexpr double span_join_gap = 1e-9;
 // Made often on the stack: only the first count spans are ever written or
-// read, so the rest is left as it comes.
+// read (and the first, which find_hidden_spans sets empty before it starts),
+// so the rest is left as it comes.
 struct HiddenSpans {
   std::array<Span, span_capacity> spans;
   std::size_t count = 0;
