@@ -318,6 +318,11 @@ TEST(HiddenSpans, KeepsDisjointIntervalsInOrder) {
       {{{0.1, 0.2}, {0.5, 0.6}, {0.15, 0.55}}, {{0.1, 0.6}}},
       {{{0.3, 0.4}, {0.4, 0.5}}, {{0.3, 0.5}}},
       {{{0.0, 1.0}, {0.2, 0.3}}, {{0.0, 1.0}}},
+      // Triangles that meet along an edge find its crossing a rounding
+      // error apart: those join, a visible gap does not.
+      {{{0.1, 0.2}, {0.2 + 1e-12, 0.3}}, {{0.1, 0.3}}},
+      {{{0.2 + 1e-12, 0.3}, {0.1, 0.2}}, {{0.1, 0.3}}},
+      {{{0.1, 0.2}, {0.2 + 1e-6, 0.3}}, {{0.1, 0.2}, {0.2 + 1e-6, 0.3}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.added.size());

@@ -84,11 +84,11 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
                           view.rotation, view.grid.samples());
   if (s.height_colours) {
     const HeightColouring colours = height_colouring(s, view);
-    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
-                 s.y_projected, view, out, s.color.data(), &colours);
+    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_projected, view,
+                 out, s.color.data(), &colours);
   } else {
-    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_lines,
-                 s.y_projected, view, out, s.color.data());
+    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_projected, view,
+                 out, s.color.data());
   }
   if (s.show_points) {
     graph_points_hidden(s.hidden_index, s.points, s.points_projected,

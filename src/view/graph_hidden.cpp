@@ -82,7 +82,7 @@ SpacePoint in_space(const PlanePoint& p, const ViewRotation& rotation,
 }  // namespace
 
 void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
-                  const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
+                  const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
                   const HeightColouring* by_height) {
@@ -90,29 +90,42 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
   VisibleWriter writer(index, view.canvas, out);
-  const ViewRotation& r = view.rotation;
   auto colour_of = [&](const SamplePoint& a,
                        const SamplePoint& b) -> const EscapedColour& {
     return by_height != nullptr ? by_height->colour(a.z, b.z) : colour;
   };
+  // The depths as the index holds them: sample [i][j] of the y-line grid is
+  // sample [j][i] of the x-line grid.
+  auto x_point = [&](int i, int j) {
+    const PlanePoint& p = x_projected[i][j];
+    return SpacePoint{p.u, p.v, index.points[i][j].w};
+  };
+  auto y_point = [&](int i, int j) {
+    const PlanePoint& p = y_projected[i][j];
+    return SpacePoint{p.u, p.v, index.points[j][i].w};
+  };
   for (int i = 0; i < n; ++i) {
+    // Each segment starts where the one before it on its line ended.
+    SpacePoint x_from = x_point(i, 0), y_from = y_point(i, 0);
     for (int j = 0; j + 1 < n; ++j) {
       // Row i of the x-line grid bounds cells (i - 1, j) and (i, j); row i of
       // the y-line grid is column i of the x-line grid, between cells
       // (j, i - 1) and (j, i).
       const int before = i > 0 ? 1 : 0, after = i + 1 < n ? 1 : 0;
-      writer.segment(in_space(x_projected[i][j], r, x_lines[i][j]),
-                     in_space(x_projected[i][j + 1], r, x_lines[i][j + 1]),
+      const SpacePoint x_to = x_point(i, j + 1);
+      writer.segment(x_from, x_to,
                      {SegmentPlace::along_x,
                       {before ? surface_cell(i - 1, j) : no_cell,
                        after ? surface_cell(i, j) : no_cell}},
                      colour_of(x_lines[i][j], x_lines[i][j + 1]));
-      writer.segment(in_space(y_projected[i][j], r, y_lines[i][j]),
-                     in_space(y_projected[i][j + 1], r, y_lines[i][j + 1]),
+      const SpacePoint y_to = y_point(i, j + 1);
+      writer.segment(y_from, y_to,
                      {SegmentPlace::along_y,
                       {before ? surface_cell(j, i - 1) : no_cell,
                        after ? surface_cell(j, i) : no_cell}},
-                     colour_of(y_lines[i][j], y_lines[i][j + 1]));
+                     colour_of(x_lines[j][i], x_lines[j + 1][i]));
+      x_from = x_to;
+      y_from = y_to;
     }
   }
 }

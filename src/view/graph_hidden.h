@@ -13,11 +13,12 @@
 // The mesh in the order and colour of graph(). A segment is not hidden by
 // the cells it bounds; a segment that nothing hides is written exactly as
 // graph() writes it, and a partly hidden one as its visible pieces, each
-// running the segment's way. With colours by height, every piece of a
-// segment takes the colour that graph_by_height() gives the segment, and
-// color is not used.
+// running the segment's way. The index is built from the same pass's grids,
+// whose depths it holds. With colours by height, every piece of a segment
+// takes the colour that graph_by_height() gives the segment (the heights are
+// x_lines's; the y-line grid is its transpose), and color is not used.
 void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
-                  const ProjectedGrid& x_projected, const SurfaceGrid& y_lines,
+                  const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
                   const HeightColouring* by_height = nullptr);

@@ -34,8 +34,10 @@ std::int16_t fixed_below(double value, double origin, double scale) {
 std::int16_t fixed_above(double value, double origin, double scale) {
   const double position = (value - origin) * scale;
   if (!(position >= 0)) return 0;
-  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
-  return static_cast<std::int16_t>(std::ceil(position));
+  // One step past the value rounded down: never below it, and no call to
+  // ceil for every bound of every cell.
+  if (position >= fixed_top - 1) return static_cast<std::int16_t>(fixed_top);
+  return static_cast<std::int16_t>(position + 1);
 }
 
 // Twice the signed area of the projected triangle.
@@ -44,11 +46,10 @@ double twice_area(const SpacePoint& p0, const SpacePoint& p1,
   return (p1.u - p0.u) * (p2.v - p0.v) - (p1.v - p0.v) * (p2.u - p0.u);
 }
 
-// Whether the triangle has an area worth a plane: slivers thinner than
-// rounding would give planes of noise.
-bool has_area(const SpacePoint& p0, const SpacePoint& p1,
+// Whether the triangle, of the given twice_area, has an area worth a plane:
+// slivers thinner than rounding would give planes of noise.
+bool has_area(double area, const SpacePoint& p0, const SpacePoint& p1,
               const SpacePoint& p2) {
-  const double area = twice_area(p0, p1, p2);
   const double size = std::max({std::abs(p1.u - p0.u), std::abs(p1.v - p0.v),
                                 std::abs(p2.u - p0.u), std::abs(p2.v - p0.v)});
   return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
@@ -62,25 +63,8 @@ struct Query {
   std::array<int, 2> own_cells;
   double tolerance;
   double du, dv, length2;  // b - a on the canvas plane, and its length squared
+  double inverse_length2, dw_along;  // 1 / length2, and (b.w - a.w) / length2
 };
-
-// Whether the cell's projection lies wholly to one side of the segment's
-// line, or wholly before its start or beyond its end: then it meets the
-// segment nowhere, or at an end alone.
-bool apart(const SpacePoint* const corners[4], const Query& q) {
-  int left = 0, right = 0, before = 0, beyond = 0;
-  for (int k = 0; k < 4; ++k) {
-    const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
-    const double side = q.du * y - q.dv * x;
-    const double along = q.du * x + q.dv * y;
-    left += side >= 0;
-    right += side <= 0;
-    before += along <= 0;
-    beyond += along >= q.length2;
-  }
-  return (bit(left == 4) | bit(right == 4) | bit(before == 4) |
-          bit(beyond == 4)) != 0;
-}
 
 // Where the segment lies inside the projection of the triangle p0 p1 p2 and
 // behind its plane, or from 1 to 0 where it does not: one interval, as all
@@ -137,6 +121,62 @@ Span hide_by(const SpacePoint& p0, const SpacePoint& p1, const SpacePoint& p2,
   return {lo, hi};
 }
 
+// A corner of a cell as the segment's line sees it: how far to the line's
+// side and along it (both times the segment's length), and how far in front
+// of the plane through the segment that keeps its depth across the line.
+struct LineCorner {
+  double side, along, ahead;
+};
+
+// The corners of a cell's triangle that the segment's line separates: the
+// one alone on its side, then the two others, by which of the three
+// corners (in the triangle's order) lie below the line; all three at 4 when
+// all lie on one side (or touch the line there).
+using Separated = std::array<std::array<unsigned char, 3>, 8>;
+constexpr Separated separated_by(unsigned char k0, unsigned char k1,
+                                 unsigned char k2) {
+  return {{{4, 4, 4},
+           {k0, k1, k2},
+           {k1, k2, k0},
+           {k2, k0, k1},
+           {k2, k0, k1},
+           {k1, k2, k0},
+           {k0, k1, k2},
+           {4, 4, 4}}};
+}
+// The first triangle is corners 0 1 3, the second 0 3 2 (p00 p01 p10 p11).
+constexpr std::array<Separated, 2> separated{separated_by(0, 1, 3),
+                                             separated_by(0, 3, 2)};
+
+// Where the segment lies behind a triangle whose corners its line
+// separates: the line crosses the two edges at the corner alone on its side,
+// and between those crossings the triangle's depth less the segment's
+// changes linearly. The same stretch as hide_by finds, from work shared by
+// a cell's triangles.
+Span behind(const std::array<LineCorner, 4>& corners,
+            const std::array<unsigned char, 3>& k, const Query& q) {
+  constexpr Span none{1, 0};
+  const LineCorner& alone = corners[k[0]];
+  auto crossing = [&](const LineCorner& other) {
+    const double r = alone.side / (alone.side - other.side);
+    return LineCorner{0, alone.along + r * (other.along - alone.along),
+                      alone.ahead + r * (other.ahead - alone.ahead)};
+  };
+  const LineCorner p = crossing(corners[k[1]]);
+  const LineCorner r = crossing(corners[k[2]]);
+  // From p to r, the part in front by more than the tolerance.
+  const double fp = p.ahead - q.tolerance, fr = r.ahead - q.tolerance;
+  if (std::max(fp, fr) < 0) return none;
+  const double root = fp / (fp - fr);
+  const double lo = fp < 0 ? root : 0.0, hi = fr < 0 ? root : 1.0;
+  const double from = p.along + lo * (r.along - p.along);
+  const double to = p.along + hi * (r.along - p.along);
+  const double t0 = std::max(std::min(from, to) * q.inverse_length2, 0.0);
+  const double t1 = std::min(std::max(from, to) * q.inverse_length2, 1.0);
+  if (!(t0 < t1)) return none;
+  return {t0, t1};
+}
+
 // The triangles of the cell that the bits name, against the query.
 void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
                   const Query& q, HiddenSpans& hidden) {
@@ -147,12 +187,40 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
   const SpacePoint& p01 = index.points[i][j + 1];
   const SpacePoint& p10 = index.points[i + 1][j];
   const SpacePoint& p11 = index.points[i + 1][j + 1];
-  const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
-  if (q.length2 > 0 && apart(corners, q)) return;
-  // The two are added as one where they meet, as they mostly do.
   const Span none{1, 0};
-  const Span first = triangles & 1u ? hide_by(p00, p01, p11, q) : none;
-  const Span second = triangles & 2u ? hide_by(p00, p11, p10, q) : none;
+  Span first = none, second = none;
+  if (q.length2 > 0) {
+    // The corners as the segment's line sees them: a cell wholly before
+    // the segment's start or beyond its end meets it at an end at most.
+    const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
+    std::array<LineCorner, 4> line;
+    double least = 0, most = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
+      const double along = q.du * x + q.dv * y;
+      line[k] = {q.du * y - q.dv * x, along,
+                 corners[k]->w - q.a.w - along * q.dw_along};
+      least = k == 0 ? along : std::min(least, along);
+      most = k == 0 ? along : std::max(most, along);
+    }
+    // Which corners lie below the line: the first triangle's by bits 0 1 3,
+    // the second's by bits 0 3 2.
+    const unsigned below = bit(line[0].side < 0) | bit(line[1].side < 0) << 1 |
+                           bit(line[2].side < 0) << 2 |
+                           bit(line[3].side < 0) << 3;
+    const auto& k1 = separated[0][(below & 3u) | (below >> 1 & 4u)];
+    const auto& k2 =
+        separated[1][(below & 1u) | (below >> 2 & 2u) | (below & 4u)];
+    const bool apart = (bit(most <= 0) | bit(least >= q.length2)) != 0;
+    triangles &= bit(k1[0] != 4) | bit(k2[0] != 4) << 1;
+    if (apart || triangles == 0) return;
+    if (triangles & 1u) first = behind(line, k1, q);
+    if (triangles & 2u) second = behind(line, k2, q);
+  } else {
+    if (triangles & 1u) first = hide_by(p00, p01, p11, q);
+    if (triangles & 2u) second = hide_by(p00, p11, p10, q);
+  }
+  // The two are added as one where they meet, as they mostly do.
   const bool has_first = first.from <= first.to;
   const bool has_second = second.from <= second.to;
   if (has_first && has_second && first.from <= second.to &&
@@ -165,9 +233,11 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
   if (has_second) hidden.add(second.from, second.to);
 }
 
+// Tested after every cell, and mostly false: one branch. The first span is
+// set whenever the count is (see find_hidden_spans).
 bool all_hidden(const HiddenSpans& hidden) {
-  return hidden.count == 1 && hidden.spans[0].from <= 0 &&
-         hidden.spans[0].to >= 1;
+  return (bit(hidden.count == 1) & bit(hidden.spans[0].from <= span_join_gap) &
+          bit(hidden.spans[0].to >= 1 - span_join_gap)) != 0;
 }
 
 // The bucket block that the query's bounds overlap.
@@ -205,10 +275,23 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
     // A cell counts in the first row and column of the block that it has
     // buckets in.
     const std::uint32_t row_first = y == y0 ? E::first_row : 0;
+    // Only the buckets from the first to the last whose front is not behind
+    // the segment: the cells of the others lie behind it, and the block's
+    // first row and column stay as they are, so each cell still counts once.
+    int from = x0, to = x1;
+    while (from <= to &&
+           grid.front[row + static_cast<std::size_t>(from)] < wmin) {
+      ++from;
+    }
+    while (to >= from &&
+           grid.front[row + static_cast<std::size_t>(to)] < wmin) {
+      --to;
+    }
+    if (from > to) continue;
     const auto last = static_cast<std::size_t>(
-        grid.bucket_start[row + static_cast<std::size_t>(x1) + 1]);
+        grid.bucket_start[row + static_cast<std::size_t>(to) + 1]);
     for (auto start = static_cast<std::size_t>(
-             grid.bucket_start[row + static_cast<std::size_t>(x0)]);
+             grid.bucket_start[row + static_cast<std::size_t>(from)]);
          start < last; start += chunk) {
       const std::size_t n = std::min(last - start, std::size_t{chunk});
       for (std::size_t k = 0; k < n; ++k) {
@@ -223,6 +306,9 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
         found[count] = static_cast<unsigned char>(k);
         count += meets[k];
       }
+      // Of those, the cells met here first and not the segment's own, kept
+      // without a branch, as either way is as likely.
+      std::size_t taken = 0;
       for (std::size_t f = 0; f < count; ++f) {
         const std::uint32_t packed = entries.packed[start + found[f]];
         const std::uint32_t first =
@@ -231,11 +317,14 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                  ? E::first_column
                  : 0);
         const auto cell = static_cast<int>(packed & E::cell_mask);
-        if ((first & both_first) != both_first || cell == q.own_cells[0] ||
-            cell == q.own_cells[1]) {
-          continue;
-        }
-        hide_by_cell(index, cell, packed >> E::triangle_shift, q, hidden);
+        found[taken] = found[f];
+        taken += bit((first & both_first) == both_first) &
+                 bit(cell != q.own_cells[0]) & bit(cell != q.own_cells[1]);
+      }
+      for (std::size_t f = 0; f < taken; ++f) {
+        const std::uint32_t packed = entries.packed[start + found[f]];
+        hide_by_cell(index, static_cast<int>(packed & E::cell_mask),
+                     packed >> E::triangle_shift, q, hidden);
         if (all_hidden(hidden)) return false;
       }
     }
@@ -323,6 +412,7 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
   const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
   const auto side_u = static_cast<std::size_t>(grid.side_u);
   std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
+  std::fill_n(grid.front.begin(), buckets, std::int16_t{-1});
   for (std::size_t n = 0; n < taken; ++n) {
     const auto [x0, x1, y0, y1] =
         index.blocks[static_cast<std::size_t>(index.taken[n])];
@@ -353,6 +443,8 @@ void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
           y == y0 ? E::first_row << E::flag_shift : 0;
       for (std::size_t x = x0; x <= x1; ++x) {
         int& cursor = grid.bucket_start[y * side_u + x + 1];
+        std::int16_t& front = grid.front[y * side_u + x];
+        front = std::max(front, cell_wmax);
         const auto e = static_cast<std::size_t>(cursor++);
         auto& entries = index.entries;
         entries.umin[e] = cell_umin, entries.umax[e] = cell_umax;
@@ -416,9 +508,9 @@ void HiddenSpans::add(double from, double to) {
     return;
   }
   std::size_t i = 0;
-  while (i < count && spans[i].to < from) ++i;
+  while (i < count && spans[i].to + span_join_gap < from) ++i;
   std::size_t j = i;
-  while (j < count && spans[j].from <= to) {
+  while (j < count && spans[j].from <= to + span_join_gap) {
     from = std::min(from, spans[j].from);
     to = std::max(to, spans[j].to);
     ++j;
@@ -482,20 +574,20 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
         index.one_sheet = false;
         continue;
       }
-      const unsigned triangles = (has_area(p00, p01, p11) ? 1u : 0u) |
-                                 (has_area(p00, p11, p10) ? 2u : 0u);
+      const double areas[2] = {twice_area(p00, p01, p11),
+                               twice_area(p00, p11, p10)};
+      const unsigned triangles = (has_area(areas[0], p00, p01, p11) ? 1u : 0u) |
+                                 (has_area(areas[1], p00, p11, p10) ? 2u : 0u);
       if (triangles == 0) {
         index.one_sheet = false;
         continue;
       }
-      auto level = [&](const SpacePoint& a, const SpacePoint& b,
-                       const SpacePoint& c) {
-        const double area = twice_area(a, b, c);
+      auto level = [&](double area) {
         return level_turn > 0 ? area > 0 : area < 0;
       };
       const unsigned level_triangles =
-          ((triangles & 1u) && level(p00, p01, p11) ? 1u : 0u) |
-          ((triangles & 2u) && level(p00, p11, p10) ? 2u : 0u);
+          ((triangles & 1u) && level(areas[0]) ? 1u : 0u) |
+          ((triangles & 2u) && level(areas[1]) ? 2u : 0u);
       const bool folded = level_triangles != 3u;
       index.with_area[static_cast<std::size_t>(surface_cell(i, j))] =
           static_cast<unsigned char>(triangles);
@@ -538,12 +630,21 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
                        HiddenSpans& hidden) {
   const std::array<int, 2>& own_cells = place.cells;
   hidden.count = 0;
+  hidden.spans[0] = {1, 0};
   if (index.cell_count == 0) return;
   const double du = b.u - a.u, dv = b.v - a.v;
   Query q{a,  b,         0,
           0,  0,         0,
           0,  own_cells, index.depth_tolerance,
-          du, dv,        du * du + dv * dv};
+          du, dv,        du * du + dv * dv,
+          0,  0};
+  // A segment with an end that is not finite lies behind nothing, as no
+  // triangle can be found in front of it.
+  if (!std::isfinite(a.u + a.v + a.w + b.u + b.v + b.w)) return;
+  if (q.length2 > 0) {
+    q.inverse_length2 = 1 / q.length2;
+    q.dw_along = (b.w - a.w) * q.inverse_length2;
+  }
   auto bound = [&](double from, double to) {
     const SpacePoint p{a.u + from * (b.u - a.u), a.v + from * (b.v - a.v),
                        a.w + from * (b.w - a.w)};

@@ -72,6 +72,10 @@ struct BucketGrid {
   double fixed_u = 0, fixed_v = 0;
   std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
       bucket_start{};
+  // Bucket b's front-most depth: the largest wmax of its entries, -1 when it
+  // has none. A segment behind no bucket's front in a row skips that row's
+  // entries; most segments that nothing hides are such.
+  std::array<std::int16_t, bucket_side_capacity * bucket_side_capacity> front{};
 };
 
 // The surface of one pass as hiding cells, with an index over their
@@ -134,8 +138,13 @@ struct Span {
   double from, to;
 };
 inline constexpr std::size_t span_capacity = 128;
+// Spans closer than this (in the parameter) are joined: two triangles that
+// meet along an edge work out its crossing apart, a rounding error or two
+// apart, and no drawing shows a gap of a billionth of a segment.
+inline constexpr double span_join_gap = 1e-9;
 // Made often on the stack: only the first count spans are ever written or
-// read, so the rest is left as it comes.
+// read (and the first, which find_hidden_spans sets empty before it starts),
+// so the rest is left as it comes.
 struct HiddenSpans {
   std::array<Span, span_capacity> spans;
   std::size_t count = 0;
