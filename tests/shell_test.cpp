@@ -369,14 +369,13 @@ TEST_F(ShellTest, JoinsMeshRowsAndSkipsPicturesClearedUnseen) {
 }
 
 // A whole picture as the engine draws it: the clear, the mesh, then a
-// marker, an axis and its number.
+// marker and an axis.
 std::string picture(int n, const std::string& colour, double shift) {
   return ".canvas delete all\n" + mesh(n, colour, shift) +
          ".canvas create rectangle 1.000000 1.000000 5.000000 5.000000 "
          "-fill red\n"
          ".canvas create line 0.000000 0.000000 90.000000 9.000000 "
-         "-fill grey\n"
-         ".canvas create text 90.000000 9.000000 -text 1 -fill grey\n";
+         "-fill grey\n";
 }
 
 // Sent ahead of each piece: once the piece has been handled, and before
