@@ -17,9 +17,8 @@ class CommandRunner {
   explicit CommandRunner(Tcl_Interp* interp);
 
   // False once the main window is gone; the commands after the one that
-  // destroyed it do not run.
-  // Lines at the end of commands may be followed by more of the picture's
-  // lines in the next call; settle must come before anything else runs.
+  // destroyed it do not run. The lines that end commands may go on in the
+  // next call; settle must come before the event loop runs.
   bool run(const std::vector<Command>& commands);
   // Ends the picture's first lines: to be called before the event loop
   // runs again, so that only what the input drew is shown.
