@@ -2,11 +2,19 @@
 // ready-made Tcl objects, so that no text is built or parsed. Used only while
 // the window ".canvas" is a Tk canvas; otherwise the item lines go through
 // Tcl as text.
+//
+// The lines that begin a picture (the mesh) are kept for the next one: its
+// clear removes every other item, and its first lines move and recolour the
+// kept ones, in order, instead of making new ones, which costs Tk far less.
+// The first other command (or the end of what input holds) removes the kept
+// lines left over, so the canvas then holds the same items, in the same
+// order, as if every line had been made anew; only their ids differ.
 #pragma once
 
 #include <tcl.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "segment_chainer.h"
@@ -14,10 +22,19 @@
 
 class CanvasWidget : public ItemSink {
  public:
+  // Only the shell puts this tag on items: the lines it may move.
+  static constexpr std::string_view kept_tag = "vistrel_shell_kept";
+
   explicit CanvasWidget(Tcl_Interp* interp);
 
   // Looks ".canvas" up again; true when that window is a Tk canvas now.
   bool find();
+
+  // The canvas clear: removes every item but the kept lines, which the
+  // lines that follow then take over.
+  void clear();
+  // Ends the lines that begin the picture: the kept ones not taken over go.
+  void end_lines();
 
   // A failed line of several segments is made again segment by segment, so
   // that each one that fails is reported, as its own line would be.
@@ -26,10 +43,27 @@ class CanvasWidget : public ItemSink {
                  const std::array<double, 4>& coords) override;
 
  private:
-  // Runs ".canvas create TYPE COORDS -fill COLOUR"; true when it worked,
-  // with the interpreter's result cleared.
+  struct KeptLine {
+    TclObj id;
+    std::string colour;
+  };
+
+  // Gives the next kept line the points and colour, or makes a new kept
+  // line; false when Tk refused, with the interpreter's result cleared.
+  bool take_over(std::string_view colour, std::span<const double> points);
+  // Makes a line that is not kept, reporting each failure.
+  void make_line(std::string_view colour, std::span<const double> points);
+  // Whether the kept lines are exactly the canvas's items with the tag, in
+  // the canvas's order.
+  bool kept_lines_found();
+  // Runs the canvas command with these words; true when it worked. The
+  // interpreter's result stays for the caller.
+  bool call(std::span<Tcl_Obj* const> words);
+  // Runs ".canvas create TYPE COORDS -fill COLOUR [-tags TAG]"; true when it
+  // worked, with the interpreter's result holding the new item's id.
   bool create(Tcl_Obj* type, std::span<const double> coords,
-              std::string_view colour);
+              std::string_view colour, bool kept);
+  TclObj coords_object(std::span<const double> coords);
   Tcl_Obj* colour_object(std::string_view colour);
 
   Tcl_Interp* interp_;
@@ -38,8 +72,22 @@ class CanvasWidget : public ItemSink {
   TclObj line_;
   TclObj rectangle_;
   TclObj fill_;
+  TclObj tags_option_;
+  TclObj coords_;
+  TclObj itemconfigure_;
+  TclObj delete_;
+  TclObj find_;
+  TclObj withtag_;
+  TclObj kept_tag_;
+  TclObj all_but_kept_;
   // The last colour used, kept so that Tk finds it again at once.
   std::string colour_text_;
   TclObj colour_;
   std::vector<Tcl_Obj*> numbers_;
+  std::vector<Tcl_Obj*> words_;
+  // The kept lines in the canvas's order; while a picture begins, the first
+  // taken_ of them have been taken over by its lines.
+  std::vector<KeptLine> kept_;
+  std::size_t taken_ = 0;
+  bool beginning_ = false;
 };

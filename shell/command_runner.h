@@ -17,8 +17,12 @@ class CommandRunner {
   explicit CommandRunner(Tcl_Interp* interp);
 
   // False once the main window is gone; the commands after the one that
-  // destroyed it do not run.
+  // destroyed it do not run. The lines that end commands may go on in the
+  // next call; settle must come before the event loop runs.
   bool run(const std::vector<Command>& commands);
+  // Ends the picture's first lines: to be called before the event loop
+  // runs again, so that only what the input drew is shown.
+  void settle();
   bool run_script(std::string_view script);
 
  private:

@@ -43,7 +43,10 @@ bool StdinLoop::run_available() {
   for (;;) {
     reader_.read_available();
     lines_.clear();
-    if (!reader_.take_lines(lines_)) return true;
+    if (!reader_.take_lines(lines_)) {
+      runner_.settle();
+      return true;
+    }
     commands_.clear();
     splitter_.split(lines_, commands_);
     drop_hidden_items(commands_);

@@ -63,21 +63,44 @@ struct Picture {
   std::set<std::string> errors;  // distinct lines on standard error
 };
 
+// The passes one by one, each from its canvas clear on.
+std::vector<std::string> each_pass(const std::string& passes) {
+  std::vector<std::string> pieces;
+  std::size_t begin = 0;
+  while (begin < passes.size()) {
+    const std::size_t next = passes.find("\n.canvas delete all\n", begin);
+    const std::size_t end =
+        next == std::string::npos ? passes.size() : next + 1;
+    pieces.push_back(passes.substr(begin, end - begin));
+    begin = end;
+  }
+  return pieces;
+}
+
 // Runs the passes through the shell with a canvas as the GUI makes it, and
-// takes a picture of the canvas window once everything is drawn.
-Picture draw(const std::string& program, const std::string& passes,
+// takes a picture of the canvas window once everything is drawn. Passes
+// sent one by one, each once the last is drawn, are each drawn on what the
+// last left; sent whole, only the last is seen.
+Picture draw(const std::string& program, const std::vector<std::string>& passes,
              const support::XServer& x, const fs::path& folder) {
   Picture picture;
   const auto env = support::environment_with({"DISPLAY=" + x.display()});
   PipedProcess shell({program}, env);
+  EXPECT_TRUE(
+      shell.send("wm geometry . +0+0\n"
+                 "canvas .canvas -bg black -height 300 -width 300\n"
+                 "pack .canvas -fill both -expand 1\n"));
+  std::size_t drawn = 0;
+  for (const std::string& pass : passes) {
+    EXPECT_TRUE(shell.send(pass + "update idletasks\nputs -nonewline .\n"
+                                  "flush stdout\n"));
+    EXPECT_EQ(shell.read_output(++drawn, 60s).size(), drawn);
+  }
   EXPECT_TRUE(shell.send(
-      "wm geometry . +0+0\n"
-      "canvas .canvas -bg black -height 300 -width 300\n"
-      "pack .canvas -fill both -expand 1\n" +
-      passes +
       "update idletasks\nupdate\nputs [winfo id .canvas]\nflush stdout\n"));
-  const std::string& out = shell.read_output(3, 60s);
-  const std::string window = out.substr(0, out.find('\n'));
+  const std::string& out = shell.read_output(drawn + 3, 60s);
+  const std::string answer = out.size() > drawn ? out.substr(drawn) : "";
+  const std::string window = answer.substr(0, answer.find('\n'));
   EXPECT_FALSE(window.empty()) << program << " did not answer";
   const fs::path file =
       folder / (fs::path(program).filename().string() + ".ppm");
@@ -163,6 +186,9 @@ struct PictureCase {
   // Lines of many colours meet at the mesh's corners, so a joint's pixel
   // may fall on a line of another colour as well as on background.
   bool joints_over_lines = false;
+  // Whether the default shell gets the passes one by one, drawing each on
+  // the lines of the last.
+  bool one_by_one = false;
 };
 
 TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
@@ -176,6 +202,10 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
        "a\\nG\\n" + surface("yellow", 100) + "x0.8\\nz-1.1\\n", false},
       {"resolution 100 coloured by height, turned",
        "a\\nG\\n" + surface("blue", 100) + "C1\\nx0.8\\nz-1.1\\n", false, true},
+      {"coloured by height, finer and coarser, drawn pass by pass",
+       "a\\nG\\n" + surface("blue", 40) + "C1\\nx0.8\\n" + surface("blue", 20) +
+           "z-1.1\\n" + surface("blue", 60),
+       false, true, true},
       {"points with markers over a surface",
        "a\\n" + cube("red", "grey", "30") + surface("#40a0ff", 30), false},
       {"points alone, own colours",
@@ -191,9 +221,11 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
     SCOPED_TRACE(row.name);
     const std::string passes = engine_passes(row.send + "q\\n");
     ASSERT_FALSE(passes.empty());
-    const Picture stock = draw("wish", passes, x, folder.path());
+    const Picture stock = draw("wish", {passes}, x, folder.path());
     const Picture native =
-        draw(native_shell.string(), passes, x, folder.path());
+        draw(native_shell.string(),
+             row.one_by_one ? each_pass(passes) : std::vector{passes}, x,
+             folder.path());
     ASSERT_EQ(native.image.width, stock.image.width);
     ASSERT_EQ(native.image.height, stock.image.height);
     EXPECT_GT(drawn_pixels(stock.image), 0);

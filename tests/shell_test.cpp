@@ -311,14 +311,15 @@ TEST_F(ShellTest, EndsWhenAnEventDestroysTheMainWindow) {
 }
 
 // A surface mesh as the engine writes it: n rows of each grid, their
-// segments interleaved, 2 n (n - 1) line items in one colour.
-std::string mesh(int n, const std::string& colour) {
+// segments interleaved, 2 n (n - 1) line items in one colour, moved by shift.
+std::string mesh(int n, const std::string& colour, double shift = 0) {
   std::string text;
   char line[160];
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
       for (const bool along_x : {true, false}) {
-        const double a = 10 + 20 * j, b = 10 + 20 * (j + 1), c = 15 + 20 * i;
+        const double a = 10 + 20 * j + shift, b = a + 20,
+                     c = 15 + 20 * i + shift;
         std::snprintf(line, sizeof line,
                       ".canvas create line %lf %lf %lf %lf -fill %s\n",
                       along_x ? a : c, along_x ? c : a, along_x ? b : c,
@@ -363,6 +364,91 @@ TEST_F(ShellTest, JoinsMeshRowsAndSkipsPicturesClearedUnseen) {
     EXPECT_EQ(end.out, "ready\n" + row.out);
     EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), row.errors)
         << end.err.substr(0, 200);
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
+// A whole picture as the engine draws it: the clear, the mesh, then a
+// marker and an axis.
+std::string picture(int n, const std::string& colour, double shift) {
+  return ".canvas delete all\n" + mesh(n, colour, shift) +
+         ".canvas create rectangle 1.000000 1.000000 5.000000 5.000000 "
+         "-fill red\n"
+         ".canvas create line 0.000000 0.000000 90.000000 9.000000 "
+         "-fill grey\n";
+}
+
+// Sent ahead of each piece: once the piece has been handled, and before
+// anything else runs, prints the canvas's items in stacking order, each
+// with every option it has, as one line.
+const std::string list_items =
+    "after 0 {puts [lmap i [.canvas find all] {list [.canvas type $i] "
+    "[.canvas coords $i] [.canvas itemconfigure $i]}]; flush stdout}\n";
+
+// Waits for the lines printed so far to number count; returns them all.
+std::string read_lines(PipedProcess& shell, std::size_t count) {
+  std::string out = shell.read_output(1, 20s);
+  while (static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) <
+         count) {
+    const std::string& more = shell.read_output(out.size() + 1, 20s);
+    if (more.size() == out.size()) break;
+    out = more;
+  }
+  return out;
+}
+
+struct ReuseCase {
+  const char* name;
+  std::vector<std::string> pieces;  // each sent once the last is handled
+};
+
+// The native shell moves the mesh lines of the last picture instead of
+// making new ones: after each piece of input, the canvas must hold what a
+// canvas that never held a picture holds after the same piece.
+TEST_F(ShellTest, DrawsOnKeptLinesWhatItDrawsAnew) {
+  const std::string split = picture(6, "blue", 3);
+  const std::size_t half = split.find(".canvas create line", split.size() / 2);
+  const ReuseCase cases[] = {
+      {"the same mesh moved, three times",
+       {picture(6, "blue", 0), picture(6, "blue", 2.5), picture(6, "blue", 5)}},
+      {"fewer lines, then more",
+       {picture(8, "blue", 0), picture(4, "blue", 1), picture(8, "blue", 2)}},
+      {"new colours", {picture(6, "blue", 0), picture(6, "red", 1)}},
+      {"a clear with nothing after it",
+       {picture(6, "blue", 0), ".canvas delete all\n", picture(6, "blue", 1)}},
+      {"a picture without a mesh",
+       {picture(6, "blue", 0), picture(0, "blue", 0), picture(6, "blue", 1)}},
+      {"items made and deleted between pictures",
+       {picture(6, "blue", 0),
+        ".canvas create line 0 0 0 0 -state hidden -tags view_pending\n",
+        picture(6, "blue", 1), ".canvas delete [lindex [.canvas find all] 2]\n",
+        picture(6, "blue", 2)}},
+      {"a picture in two pieces",
+       {picture(6, "blue", 0), split.substr(0, half), split.substr(half),
+        picture(6, "blue", 4)}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    PipedProcess shell = start();
+    PipedProcess fresh = start();
+    ASSERT_TRUE(shell.send("canvas .canvas\n"));
+    std::size_t answers = 0;
+    for (const std::string& piece : row.pieces) {
+      ASSERT_TRUE(shell.send(list_items + piece));
+      // A picture begun on a canvas of its own cannot meet kept lines.
+      const bool begins = piece.starts_with(".canvas delete all\n");
+      ASSERT_TRUE(fresh.send(
+          (begins ? "catch {destroy .canvas}\ncanvas .canvas\n" : "") +
+          list_items + piece));
+      ++answers;
+      read_lines(shell, answers);
+      read_lines(fresh, answers);
+    }
+    const Ending end = shell.finish();
+    const Ending expected = fresh.finish();
+    EXPECT_EQ(std::count(end.out.begin(), end.out.end(), '\n'), answers);
+    EXPECT_EQ(end.out, expected.out);
+    EXPECT_EQ(end.err, "");
     EXPECT_EQ(end.status, 0);
   }
 }
