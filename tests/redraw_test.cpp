@@ -218,6 +218,27 @@ double drawn_length(const std::vector<std::string>& pass) {
   return length;
 }
 
+// The last pass of the commands after start-up, and the last pass of the
+// same commands without the lines of the switch's letter; the commands must
+// each begin one pass.
+struct SwitchedPasses {
+  std::vector<std::string> drawn, plain;
+};
+SwitchedPasses run_with_and_without(const std::vector<std::string>& commands,
+                                    char letter) {
+  std::string with, without;
+  for (const std::string& line : commands) {
+    with += line + "\n";
+    if (line[0] != letter) without += line + "\n";
+  }
+  LoopRun switched, plain;
+  switched.run(startup_update + with);
+  plain.run(startup_update + without);
+  const auto passes = switched.passes();
+  EXPECT_EQ(passes.size(), 3 + commands.size());
+  return {passes.back(), plain.passes().back()};
+}
+
 // Each row runs after start-up against the same commands without their "H"
 // lines: hidden lines off, or with the surface off, change no byte; on, a
 // turned surface hides part of itself and of the axes.
@@ -237,19 +258,8 @@ TEST(Redraw, HiddenLinesLeaveOutOnlyWhatTheSurfaceHides) {
       {{"H1", "b", "x-1.1", "t"}, true},
   };
   for (const Row& row : rows) {
-    std::string with, without;
-    for (const std::string& line : row.commands) {
-      with += line + "\n";
-      if (line[0] != 'H') without += line + "\n";
-    }
-    SCOPED_TRACE(with);
-    LoopRun hidden, plain;
-    hidden.run(startup_update + with);
-    plain.run(startup_update + without);
-    const auto passes = hidden.passes();
-    ASSERT_EQ(passes.size(), 3 + row.commands.size());
-    const auto& drawn = passes.back();
-    const auto all = plain.passes().back();
+    SCOPED_TRACE(testing::PrintToString(row.commands));
+    const auto [drawn, all] = run_with_and_without(row.commands, 'H');
     if (row.plain) {
       EXPECT_EQ(drawn, all);
       continue;
@@ -273,19 +283,8 @@ TEST(Redraw, AxisNumbersComeOnlyWithTheAxes) {
       {{"N1", "H1", "x-1.1"}, true}, {{"N1", "E0", "g"}, true},
   };
   for (const Row& row : rows) {
-    std::string with, without;
-    for (const std::string& line : row.commands) {
-      with += line + "\n";
-      if (line[0] != 'N') without += line + "\n";
-    }
-    SCOPED_TRACE(with);
-    LoopRun numbered, plain;
-    numbered.run(startup_update + with);
-    plain.run(startup_update + without);
-    const auto passes = numbered.passes();
-    ASSERT_EQ(passes.size(), 3 + row.commands.size());
-    const auto& drawn = passes.back();
-    const auto all = plain.passes().back();
+    SCOPED_TRACE(testing::PrintToString(row.commands));
+    const auto [drawn, all] = run_with_and_without(row.commands, 'N');
     if (!row.numbers) {
       EXPECT_EQ(drawn, all);
       continue;
