@@ -611,6 +611,42 @@ TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
+// The engine's numbers on the axes reach the canvas as text items in either
+// shell, and a saved SVG holds each of them.
+TEST_P(LiveViewTest, NumbersOnTheAxesAreDrawnAndSaved) {
+  session().eval(".about.ok invoke");
+  const std::size_t first_line = session().upstream().size();
+  session().eval(".controls.switches.numbers invoke");
+  settle_sent(first_line);
+  // The start view's domain runs from -3.14 to 3.14 and the z axis stands
+  // for -5/3 to 5/3: steps of 1, 1 and 0.5, with 0 left out.
+  const std::string texts =
+      "lsort [lmap item [.canvas find all] {if {[.canvas type $item] ne "
+      "{text}} continue; .canvas itemcget $item -text}]";
+  const std::string expected =
+      "-0.5 -1 -1 -1 -1.5 -2 -2 -3 -3 0.5 1 1 1 1.5 2 2 3 3 x y z";
+  EXPECT_EQ(session().eval(texts), expected);
+
+  const support::TempDir dir("numbers");
+  const auto svg = dir.path() / "numbers.svg";
+  session().eval("save_picture " + svg.string());
+  // Each text is one <tspan> of its <text>.
+  const std::string saved = support::read_file(svg);
+  std::vector<std::string> words;
+  for (std::size_t at = saved.find("<tspan"); at != std::string::npos;
+       at = saved.find("<tspan", at + 1)) {
+    const std::size_t from = saved.find('>', at) + 1;
+    words.push_back(saved.substr(from, saved.find('<', from) - from));
+  }
+  std::sort(words.begin(), words.end());
+  std::string joined;
+  for (const std::string& word : words) {
+    joined += (joined.empty() ? "" : " ") + word;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
 // Reads a whole file.
 TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   const support::TempDir dir("save");
