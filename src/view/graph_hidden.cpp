@@ -28,13 +28,21 @@ class VisibleWriter {
                 std::FILE* out)
       : index_(index), canvas_(canvas), out_(out) {}
 
+  // A sight other than unsure says, without a search, that the segment is
+  // wholly seen or wholly hidden.
   void segment(const SpacePoint& a, const SpacePoint& b,
-               const SegmentPlace& place, const EscapedColour& colour) {
+               const SegmentPlace& place, const EscapedColour& colour,
+               Sight sight = Sight::unsure) {
+    if (sight == Sight::hidden) return;
     const double x1 = canvas_.x({a.u, a.v}), y1 = canvas_.y({a.u, a.v});
     const double x2 = canvas_.x({b.u, b.v}), y2 = canvas_.y({b.u, b.v});
     // Left out, as the plain drawing leaves it out.
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2)) {
+      return;
+    }
+    if (sight == Sight::seen) {
+      write_line_item(out_, x1, y1, x2, y2, colour);
       return;
     }
     find_hidden_spans(index_, a, b, place, hidden_);
@@ -117,13 +125,15 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                      {SegmentPlace::along_x,
                       {before ? surface_cell(i - 1, j) : no_cell,
                        after ? surface_cell(i, j) : no_cell}},
-                     colour_of(x_lines[i][j], x_lines[i][j + 1]));
+                     colour_of(x_lines[i][j], x_lines[i][j + 1]),
+                     index.sights.along_x[i][j]);
       const SpacePoint y_to = y_point(i, j + 1);
       writer.segment(y_from, y_to,
                      {SegmentPlace::along_y,
                       {before ? surface_cell(j, i - 1) : no_cell,
                        after ? surface_cell(j, i) : no_cell}},
-                     colour_of(x_lines[j][i], x_lines[j + 1][i]));
+                     colour_of(x_lines[j][i], x_lines[j + 1][i]),
+                     index.sights.along_y[i][j]);
       x_from = x_to;
       y_from = y_to;
     }

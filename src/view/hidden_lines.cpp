@@ -482,6 +482,9 @@ LatticeSteps lattice_steps(const SurfaceGrid& grid, int n) {
   return {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
 }
 
+// The sweep pays for itself once one cell in this many is folded.
+constexpr int sweep_fold_share = 16;
+
 int sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
 // Whether a triangle of the given cells, level ones or folded ones (with an
@@ -563,6 +566,7 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
     return std::isfinite(p.u) && std::isfinite(p.v) && std::isfinite(p.w);
   };
   // The cells that hide, and the bounds of them all.
+  int folded_cells = 0;
   double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
@@ -589,6 +593,7 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
           ((triangles & 1u) && level(areas[0]) ? 1u : 0u) |
           ((triangles & 2u) && level(areas[1]) ? 2u : 0u);
       const bool folded = level_triangles != 3u;
+      folded_cells += folded ? 1 : 0;
       index.with_area[static_cast<std::size_t>(surface_cell(i, j))] =
           static_cast<unsigned char>(triangles);
       const double cu[2] = {std::min({p00.u, p01.u, p10.u, p11.u}),
@@ -614,6 +619,15 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   }
   index.folds.side_u = index.levels.side_u = 0;
   index.entry_count = 0;
+  // Without folds, the search finds little to look at and needs no help.
+  if (index.one_sheet && !index.straight_down &&
+      folded_cells * sweep_fold_share >= index.cell_count) {
+    sweep_horizons(index.sweep, x_projected, n, rotation, index.ray_side_x,
+                   index.ray_side_y, index.sights);
+  } else {
+    for (auto& line : index.sights.along_x) line.fill(Sight::unsure);
+    for (auto& line : index.sights.along_y) line.fill(Sight::unsure);
+  }
   if (index.cell_count == 0) return;
   index.depth_tolerance =
       1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});

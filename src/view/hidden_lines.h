@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geometry.h"
+#include "horizon_sweep.h"
 #include "view.h"
 
 // A point in view space: (u, v) on the canvas plane, w toward the viewer.
@@ -123,6 +124,11 @@ struct HiddenLineIndex {
 
   // How far behind a plane a point must lie to count as hidden.
   double depth_tolerance = 0;
+
+  // The mesh segments that need no search: all unsure unless the surface
+  // is one sheet.
+  MeshSights sights{};
+  HorizonSweep sweep{};
 };
 
 // Builds the index from the first resolution rows and columns of the x-line

@@ -1,0 +1,139 @@
+// The sweep's sights against the search: a segment it calls seen has no
+// hidden stretch, one it calls hidden is hidden whole, on many views.
+#include "horizon_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "engine_state.h"
+#include "hidden_lines.h"
+#include "redraw.h"
+
+namespace {
+
+struct Surface {
+  const char* function;
+  double exag;
+};
+
+const Surface surfaces[] = {
+    {"xy+s", 3.0},         // waves that fold over one another
+    {"x2^y2^+q2*s", 1.0},  // ripples
+    {"xx*yy*-", 0.3},      // a saddle
+    {"x2^y2^+", 0.3},      // a bowl
+};
+
+std::unique_ptr<EngineState> sampled(const Surface& surface, double xrot,
+                                     double yrot, double zrot, int res) {
+  auto state = std::make_unique<EngineState>();
+  std::strncpy(state->function_text.data(), surface.function,
+               state->function_text.size() - 1);
+  state->exag = surface.exag;
+  state->xrot = xrot;
+  state->yrot = yrot;
+  state->zrot = zrot;
+  state->res = res;
+  std::FILE* out = std::fopen("/dev/null", "w");
+  redraw(*state, PassFlags{.resample = true}, out);
+  std::fclose(out);
+  return state;
+}
+
+double hidden_length(const HiddenSpans& spans) {
+  double length = 0;
+  for (std::size_t k = 0; k < spans.count; ++k) {
+    length += spans.spans[k].to - spans.spans[k].from;
+  }
+  return length;
+}
+
+struct Tally {
+  int seen = 0, hidden = 0, unsure = 0;
+};
+
+// Checks every sight of one view against the search.
+void check_view(const EngineState& s, const ViewRotation& r, Tally& tally) {
+  const int n = s.res;
+  auto index = std::make_unique<HiddenLineIndex>();
+  build_hidden_line_index(*index, s.x_lines, s.x_projected, r, n);
+  ASSERT_TRUE(index->one_sheet);
+  auto sights = std::make_unique<MeshSights>();
+  sweep_horizons(index->sweep, s.x_projected, n, r, index->ray_side_x,
+                 index->ray_side_y, *sights);
+  HiddenSpans spans;
+  auto check = [&](Sight sight, const SpacePoint& a, const SpacePoint& b,
+                   const SegmentPlace& place, const char* along, int i, int j) {
+    if (sight == Sight::unsure) {
+      ++tally.unsure;
+      return;
+    }
+    find_hidden_spans(*index, a, b, place, spans);
+    const double hidden = hidden_length(spans);
+    if (sight == Sight::seen) {
+      ++tally.seen;
+      EXPECT_LT(hidden, 1e-6) << along << " " << i << " " << j;
+    } else {
+      ++tally.hidden;
+      EXPECT_GT(hidden, 1 - 1e-6) << along << " " << i << " " << j;
+    }
+  };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j + 1 < n; ++j) {
+      const int before = i > 0, after = i + 1 < n;
+      check(sights->along_x[i][j], index->points[i][j], index->points[i][j + 1],
+            {SegmentPlace::along_x,
+             {before ? surface_cell(i - 1, j) : no_cell,
+              after ? surface_cell(i, j) : no_cell}},
+            "x", i, j);
+      check(sights->along_y[i][j], index->points[j][i], index->points[j + 1][i],
+            {SegmentPlace::along_y,
+             {before ? surface_cell(j, i - 1) : no_cell,
+              after ? surface_cell(j, i) : no_cell}},
+            "y", i, j);
+    }
+  }
+}
+
+TEST(HorizonSweep, AgreesWithTheSearchOnManyViews) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> angle(-3.14159, 3.14159);
+  Tally tally;
+  for (const Surface& surface : surfaces) {
+    for (int k = 0; k < 12; ++k) {
+      // Every fourth view has its z turn a right angle, so that rays run
+      // along one direction of the lattice.
+      const double xrot = angle(random), yrot = k % 4 == 0 ? 0 : angle(random);
+      const double zrot =
+          k % 4 == 0 ? 1.5707963267948966 * (k % 3) : angle(random);
+      SCOPED_TRACE(testing::Message() << surface.function << " " << xrot << " "
+                                      << yrot << " " << zrot);
+      const auto state = sampled(surface, xrot, yrot, zrot, 40);
+      check_view(*state, view_rotation(xrot, yrot, zrot), tally);
+    }
+  }
+  // The sweep must decide most segments, or it saves nothing.
+  EXPECT_GT(tally.seen + tally.hidden, 2 * tally.unsure);
+  EXPECT_GT(tally.hidden, 0);
+  std::printf("seen %d hidden %d unsure %d\n", tally.seen, tally.hidden,
+              tally.unsure);
+}
+
+// Seen straight along z, or with no turn of z on the canvas, there is
+// nothing to sweep: everything stays unsure.
+TEST(HorizonSweep, LeavesEverythingUnsureSeenStraightDown) {
+  const auto state = sampled(surfaces[0], 0, 0, 0.4, 20);
+  const ViewRotation r = view_rotation(0, 0, 0.4);
+  auto index = std::make_unique<HiddenLineIndex>();
+  build_hidden_line_index(*index, state->x_lines, state->x_projected, r, 20);
+  auto sights = std::make_unique<MeshSights>();
+  sights->along_x[3][4] = Sight::seen;
+  sweep_horizons(index->sweep, state->x_projected, 20, r, index->ray_side_x,
+                 index->ray_side_y, *sights);
+  EXPECT_EQ(sights->along_x[3][4], Sight::unsure);
+}
+
+}  // namespace
