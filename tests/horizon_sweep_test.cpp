@@ -62,8 +62,8 @@ void check_view(const EngineState& s, const ViewRotation& r, Tally& tally) {
   build_hidden_line_index(*index, s.x_lines, s.x_projected, r, n);
   ASSERT_TRUE(index->one_sheet);
   auto sights = std::make_unique<MeshSights>();
-  sweep_horizons(index->sweep, s.x_projected, n, r, index->ray_side_x,
-                 index->ray_side_y, *sights);
+  sweep_horizons(index->sweep, s.x_projected, n, r, index->level_turn,
+                 index->ray_side_x, index->ray_side_y, *sights);
   HiddenSpans spans;
   auto check = [&](Sight sight, const SpacePoint& a, const SpacePoint& b,
                    const SegmentPlace& place, const char* along, int i, int j) {
@@ -131,8 +131,8 @@ TEST(HorizonSweep, LeavesEverythingUnsureSeenStraightDown) {
   build_hidden_line_index(*index, state->x_lines, state->x_projected, r, 20);
   auto sights = std::make_unique<MeshSights>();
   sights->along_x[3][4] = Sight::seen;
-  sweep_horizons(index->sweep, state->x_projected, 20, r, index->ray_side_x,
-                 index->ray_side_y, *sights);
+  sweep_horizons(index->sweep, state->x_projected, 20, r, index->level_turn,
+                 index->ray_side_x, index->ray_side_y, *sights);
   EXPECT_EQ(sights->along_x[3][4], Sight::unsure);
 }
 

@@ -553,6 +553,7 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   const LatticeSteps steps = lattice_steps(x_lines, n);
   const int level_turn = steps.x * steps.y * sign(rotation.r22);
   index.one_sheet = level_turn != 0;
+  index.level_turn = level_turn;
   index.straight_down = rotation.r02 == 0 && rotation.r12 == 0;
   index.ray_side_x = sign(rotation.r12) * steps.y;
   index.ray_side_y = sign(rotation.r02) * steps.x;
@@ -622,8 +623,8 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   // Without folds, the search finds little to look at and needs no help.
   if (index.one_sheet && !index.straight_down &&
       folded_cells * sweep_fold_share >= index.cell_count) {
-    sweep_horizons(index.sweep, x_projected, n, rotation, index.ray_side_x,
-                   index.ray_side_y, index.sights);
+    sweep_horizons(index.sweep, x_projected, n, rotation, level_turn,
+                   index.ray_side_x, index.ray_side_y, index.sights);
   } else {
     for (auto& line : index.sights.along_x) line.fill(Sight::unsure);
     for (auto& line : index.sights.along_y) line.fill(Sight::unsure);

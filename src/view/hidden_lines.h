@@ -115,6 +115,9 @@ struct HiddenLineIndex {
   // triangle in front of the point. If it starts out under the sheet, it
   // meets the sheet again first in a level triangle.
   bool one_sheet = false;
+  // Which way level ground turns on the canvas: 1 as the lattice does when
+  // seen from above, -1 the other way, 0 when not one sheet.
+  int level_turn = 0;
   // Seen straight along z: no point of the sheet lies over another.
   bool straight_down = false;
   // Which neighbour of a mesh line along x (along y) the ray from a point

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A test's outcome as a bit, so that several combine without a branch each.
+constexpr unsigned bit(bool outcome) { return outcome ? 1u : 0u; }
+
 // Columns for each cell of a side: a segment in the open lies across a few
 // whole columns, whose bounds tell it.
 constexpr int columns_per_cell = 4;
@@ -19,9 +22,8 @@ int column_of(const HorizonSweep& sweep, double across) {
   return static_cast<int>(across);
 }
 
-// Calls visit(column, low, high, whole) for every column the edge from a to
-// b lies in: low and high its heights over its part there, whole whether
-// that part crosses the whole column.
+// Calls visit(column, low, high) for every column the segment from a to b
+// lies in: low and high its heights over its part there.
 template <typename Visit>
 void for_each_column(const HorizonSweep& sweep, UprightPoint a, UprightPoint b,
                      Visit visit) {
@@ -29,7 +31,7 @@ void for_each_column(const HorizonSweep& sweep, UprightPoint a, UprightPoint b,
   const int first = column_of(sweep, a.across);
   const int last = column_of(sweep, b.across);
   if (first == last) {
-    visit(first, std::min(a.up, b.up), std::max(a.up, b.up), false);
+    visit(first, std::min(a.up, b.up), std::max(a.up, b.up));
     return;
   }
   // Heights where the edge leaves each column, held on the edge even where
@@ -39,41 +41,132 @@ void for_each_column(const HorizonSweep& sweep, UprightPoint a, UprightPoint b,
   for (int c = first; c < last; ++c) {
     const double r = std::clamp((c + 1 - a.across) * per_column, 0.0, 1.0);
     const double to = a.up + r * rise;
-    visit(c, std::min(from, to), std::max(from, to), c != first);
+    visit(c, std::min(from, to), std::max(from, to));
     from = to;
   }
-  visit(last, std::min(from, b.up), std::max(from, b.up), false);
+  visit(last, std::min(from, b.up), std::max(from, b.up));
 }
 
-void merge_edge(HorizonSweep& sweep, const UprightPoint& a,
-                const UprightPoint& b) {
-  for_each_column(sweep, a, b, [&](int c, double low, double high, bool whole) {
+// Which kinds a triangle is, as bits: level (seen from the side that level
+// ground is seen from), folded, or both where its picture has no area that
+// can be told.
+constexpr unsigned level_kind = 1, folded_kind = 2;
+
+// An edge's heights as each kind's bounds take them: a kind the edge does
+// not bound leaves its bounds as they are. Picked without branches, as the
+// kinds come mixed.
+struct KindHeights {
+  double level_low, level_high, folded_low, folded_high;
+};
+KindHeights kind_heights(unsigned kinds, double low, double high) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const bool level = (kinds & level_kind) != 0;
+  const bool folded = (kinds & folded_kind) != 0;
+  return {level ? low : inf, level ? high : -inf, folded ? low : inf,
+          folded ? high : -inf};
+}
+
+void merge_part(ColumnBounds& bounds, unsigned kinds, double low, double high) {
+  const KindHeights h = kind_heights(kinds, low, high);
+  bounds.level_top = std::max(bounds.level_top, h.level_high);
+  bounds.level_bottom = std::min(bounds.level_bottom, h.level_low);
+  bounds.folded_top = std::max(bounds.folded_top, h.folded_high);
+  bounds.folded_bottom = std::min(bounds.folded_bottom, h.folded_low);
+}
+
+// The edge's part in each column, and in the columns it crosses whole, the
+// bounds of what surely lies there. An edge of the chain (see HorizonSweep)
+// adds its parts to the chain's too.
+void merge_edge(HorizonSweep& sweep, UprightPoint a, UprightPoint b,
+                unsigned kinds, bool chained = false) {
+  if (b.across < a.across) std::swap(a, b);
+  const int first = column_of(sweep, a.across);
+  const int last = column_of(sweep, b.across);
+  auto& columns = sweep.bounds;
+  auto part = [&](int c, double low, double high) {
     const auto k = static_cast<std::size_t>(c);
-    sweep.top_most[k] = std::max(sweep.top_most[k], high);
-    sweep.bottom_least[k] = std::min(sweep.bottom_least[k], low);
-    if (whole) {
-      sweep.top_least[k] = std::max(sweep.top_least[k], low);
-      sweep.bottom_most[k] = std::min(sweep.bottom_most[k], high);
+    merge_part(columns[k], kinds, low, high);
+    if (chained) {
+      sweep.chain_low[k] = std::min(sweep.chain_low[k], low);
+      sweep.chain_high[k] = std::max(sweep.chain_high[k], high);
     }
-  });
+  };
+  if (chained) {
+    sweep.chain_left = std::min(sweep.chain_left, a.across);
+    sweep.chain_right = std::max(sweep.chain_right, b.across);
+  }
+  if (first == last) {
+    part(first, std::min(a.up, b.up), std::max(a.up, b.up));
+    return;
+  }
+  // Heights where the edge leaves each column, held on the edge even where
+  // a column's border rounds past its end.
+  const double per_column = 1 / (b.across - a.across), rise = b.up - a.up;
+  auto height_at = [&](int border) {
+    return a.up + std::clamp((border - a.across) * per_column, 0.0, 1.0) * rise;
+  };
+  double from = height_at(first + 1);
+  part(first, std::min(a.up, from), std::max(a.up, from));
+  for (int c = first + 1; c < last; ++c) {
+    const double to = height_at(c + 1);
+    const double low = std::min(from, to), high = std::max(from, to);
+    part(c, low, high);
+    ColumnBounds& column = columns[static_cast<std::size_t>(c)];
+    column.top_least = std::max(column.top_least, low);
+    column.bottom_most = std::min(column.bottom_most, high);
+    from = to;
+  }
+  part(last, std::min(from, b.up), std::max(from, b.up));
 }
 
-// Seen where, in every column, the segment passes over or under all that
-// the merged cells cover; hidden where, in every column, it lies within
-// what they surely cover. Hidden holds whatever cells are merged, as long
-// as all lie further along; seen only if no other cell does.
-Sight sight_of(const HorizonSweep& sweep, const UprightPoint& a,
-               const UprightPoint& b) {
-  bool seen = true, hidden = true;
-  const double m = sweep.margin;
-  for_each_column(sweep, a, b, [&](int c, double low, double high, bool) {
+// Starts a chain afresh.
+void start_chain(HorizonSweep& sweep) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::fill_n(sweep.chain_low.begin(), sweep.columns, inf);
+  std::fill_n(sweep.chain_high.begin(), sweep.columns, -inf);
+  sweep.chain_left = inf;
+  sweep.chain_right = -inf;
+}
+
+// A whole chain crosses every column between its ends, so it has a point
+// on every line in such a column, between the lowest and the highest of its
+// parts there.
+void close_chain(HorizonSweep& sweep) {
+  if (!(sweep.chain_left <= sweep.chain_right)) return;
+  const int from = static_cast<int>(std::ceil(sweep.chain_left));
+  const int to = static_cast<int>(std::floor(sweep.chain_right)) - 1;
+  for (int c = std::max(from, 0); c <= std::min(to, sweep.columns - 1); ++c) {
     const auto k = static_cast<std::size_t>(c);
-    seen = seen &&
-           (low > sweep.top_most[k] + m || high < sweep.bottom_least[k] - m);
-    hidden = hidden &&
-             (low > sweep.bottom_most[k] + m && high < sweep.top_least[k] - m);
+    ColumnBounds& column = sweep.bounds[k];
+    column.top_least = std::max(column.top_least, sweep.chain_low[k]);
+    column.bottom_most = std::min(column.bottom_most, sweep.chain_high[k]);
+  }
+}
+
+// Seen where, in every column, the segment passes over or under every
+// merged triangle of the kinds that can hide it; hidden where, in every
+// column, it lies within what the merged cells surely cover. Hidden holds
+// whatever cells are merged, as long as all lie further along; seen only if
+// no other cell does.
+Sight sight_of(const HorizonSweep& sweep, const UprightPoint& a,
+               const UprightPoint& b, unsigned hiding_kinds) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const bool level = (hiding_kinds & level_kind) != 0;
+  const bool folded = (hiding_kinds & folded_kind) != 0;
+  unsigned seen = 1, hidden = 1;
+  const double m = sweep.margin;
+  for_each_column(sweep, a, b, [&](int c, double low, double high) {
+    const ColumnBounds& column = sweep.bounds[static_cast<std::size_t>(c)];
+    const double top = std::max(level ? column.level_top : -inf,
+                                folded ? column.folded_top : -inf);
+    const double bottom = std::min(level ? column.level_bottom : inf,
+                                   folded ? column.folded_bottom : inf);
+    seen &= bit(low > top + m) | bit(high < bottom - m);
+    hidden &=
+        bit(low > column.bottom_most + m) & bit(high < column.top_least - m);
   });
-  return seen ? Sight::seen : (hidden ? Sight::hidden : Sight::unsure);
+  return seen != 0 ? Sight::seen
+                   : (hidden != 0 ? Sight::hidden : Sight::unsure);
 }
 
 double cross(const UprightPoint& o, const UprightPoint& a,
@@ -117,11 +210,9 @@ bool convex(const UprightPoint& p0, const UprightPoint& p1,
          (t0 < 0 && t1 < 0 && t2 < 0 && t3 < 0);
 }
 
-// A cell as corners [i][j], [i][j + 1], [i + 1][j], [i + 1][j + 1], and as
-// triangles 0 1 3 and 0 3 2.
-struct CellCorners {
-  std::array<UprightPoint, 4> at;
-};
+// A cell's corners [i][j], [i][j + 1], [i + 1][j], [i + 1][j + 1], as 0 to
+// 3; its triangles are 0 1 3 (the first) and 0 3 2 (the second).
+using CellCorners = std::array<UprightPoint, 4>;
 constexpr std::array<std::array<int, 3>, 2> cell_triangles{
     {{0, 1, 3}, {0, 3, 2}}};
 
@@ -130,10 +221,10 @@ constexpr std::array<std::array<int, 3>, 2> cell_triangles{
 bool clear_of(const CellCorners& cell, int shared, const UprightPoint& x,
               double m) {
   for (const auto& t : cell_triangles) {
-    const UprightPoint &p0 = cell.at[static_cast<std::size_t>(t[0])],
-                       &p1 = cell.at[static_cast<std::size_t>(t[1])],
-                       &p2 = cell.at[static_cast<std::size_t>(t[2])];
-    const UprightPoint& v = cell.at[static_cast<std::size_t>(shared)];
+    const UprightPoint &p0 = cell[static_cast<std::size_t>(t[0])],
+                       &p1 = cell[static_cast<std::size_t>(t[1])],
+                       &p2 = cell[static_cast<std::size_t>(t[2])];
+    const UprightPoint& v = cell[static_cast<std::size_t>(shared)];
     bool clear;
     if (t[0] == shared) {
       clear = leaves_corner(v, x, p1, p2, m);
@@ -149,19 +240,33 @@ bool clear_of(const CellCorners& cell, int shared, const UprightPoint& x,
   return true;
 }
 
-// One sweep, the cells taken line by line: along x (rows outer) it tells
-// the segments along x, else those along y. A cell's segment at its back is
-// told before the cell is merged; the cell before it on the line is merged
-// only then, as it shares the segment's end, and it alone is tested
-// against the segment itself.
-void sweep_lines(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y,
-                 bool along_x, MeshSights& sights) {
+// The segment a cell is the first in front of, as the cell sees it: from
+// corner `from` to corner `to`, on the side of triangle `holding` (0 or 1);
+// the other triangle has corner `from` too.
+struct BackSide {
+  int from, to, holding;
+};
+// Along x, the row side at the back (rays toward rows after: row i, else
+// row i + 1); along y, the column side likewise.
+constexpr BackSide back_x_after{0, 1, 0}, back_x_before{3, 2, 1},
+    back_y_after{0, 2, 1}, back_y_before{3, 1, 0};
+
+// Whether the segment a b surely keeps out of both the cell's triangles.
+bool clear_of(const CellCorners& cell, const UprightPoint& a,
+              const UprightPoint& b, double m) {
+  return kept_apart(a, b, cell[0], cell[1], cell[3], m) &&
+         kept_apart(a, b, cell[0], cell[3], cell[2], m);
+}
+
+// The sweep, the cells taken row by row from the front: a cell's segments
+// at its back are told before the cell is merged. The cell before it on the
+// row is merged only then, as it lies beside it, and it alone is tested
+// against the segments themselves.
+void sweep_rows(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y,
+                MeshSights& sights) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const auto columns = static_cast<std::size_t>(sweep.columns);
-  std::fill_n(sweep.top_most.begin(), columns, -inf);
-  std::fill_n(sweep.top_least.begin(), columns, -inf);
-  std::fill_n(sweep.bottom_least.begin(), columns, inf);
-  std::fill_n(sweep.bottom_most.begin(), columns, inf);
+  std::fill_n(sweep.bounds.begin(), sweep.columns,
+              ColumnBounds{-inf, inf, -inf, inf, -inf, inf});
   const auto& at = sweep.upright;
   const double m = sweep.area_margin;
   const int cells = n - 1;
@@ -172,81 +277,117 @@ void sweep_lines(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y,
     return ray_side_y > 0 ? cells - 1 - k : k;
   };
   auto corners = [&](int i, int j) {
-    return CellCorners{
-        {at[i][j], at[i][j + 1], at[i + 1][j], at[i + 1][j + 1]}};
+    return CellCorners{at[i][j], at[i][j + 1], at[i + 1][j], at[i + 1][j + 1]};
   };
+  auto first_of = [&](int i, int j) { return sweep.kinds[i][j] & 3u; };
+  auto second_of = [&](int i, int j) { return sweep.kinds[i][j] >> 2; };
   auto merge = [&](int i, int j) {
-    // The diagonal and the sides at the back; a side at the front belongs
-    // to a cell merged before, unless it is the surface's edge or rays run
-    // along it.
-    const int back_row = ray_side_x > 0 ? i : i + 1;
-    const int front_row = ray_side_x > 0 ? i + 1 : i;
-    const int back_column = ray_side_y > 0 ? j : j + 1;
-    const int front_column = ray_side_y > 0 ? j + 1 : j;
-    // The diagonal of a cell whose picture is convex lies within its sides'
-    // picture, column by column: it can change no bound that holds.
-    if (!convex(at[i][j], at[i][j + 1], at[i + 1][j + 1], at[i + 1][j])) {
-      merge_edge(sweep, at[i][j], at[i + 1][j + 1]);
+    const CellCorners c = corners(i, j);
+    const unsigned first = first_of(i, j), second = second_of(i, j);
+    // A side at the front was merged with the cell in front, which is
+    // merged before; it need not be again where that cell's triangle on it
+    // has the kinds of this one's.
+    auto merged_in_front = [&](bool front, int fi, int fj, unsigned kinds,
+                               unsigned theirs) {
+      return front && fi >= 0 && fi < cells && fj >= 0 && fj < cells &&
+             (theirs & kinds) == kinds;
+    };
+    const bool front_before_x = (ray_side_x < 0);
+    const bool front_after_x = (ray_side_x > 0);
+    const bool front_before_y = (ray_side_y < 0);
+    const bool front_after_y = (ray_side_y > 0);
+    if (!merged_in_front(front_before_x, i - 1, j, first,
+                         i > 0 ? second_of(i - 1, j) : 0)) {
+      merge_edge(sweep, c[0], c[1], first, ray_side_x > 0);
     }
-    merge_edge(sweep, at[back_row][j], at[back_row][j + 1]);
-    merge_edge(sweep, at[i][back_column], at[i + 1][back_column]);
-    if (ray_side_x == 0 || front_row == n - 1 || front_row == 0) {
-      merge_edge(sweep, at[front_row][j], at[front_row][j + 1]);
+    if (!merged_in_front(front_after_x, i + 1, j, second,
+                         i + 1 < cells ? first_of(i + 1, j) : 0)) {
+      merge_edge(sweep, c[2], c[3], second, ray_side_x <= 0);
     }
-    if (ray_side_y == 0 || front_column == n - 1 || front_column == 0) {
-      merge_edge(sweep, at[i][front_column], at[i + 1][front_column]);
+    if (!merged_in_front(front_before_y, i, j - 1, second,
+                         j > 0 ? first_of(i, j - 1) : 0)) {
+      merge_edge(sweep, c[0], c[2], second);
+    }
+    if (!merged_in_front(front_after_y, i, j + 1, first,
+                         j + 1 < cells ? second_of(i, j + 1) : 0)) {
+      merge_edge(sweep, c[1], c[3], first);
+    }
+    // The diagonal of a convex picture, between triangles of one kind, lies
+    // within the sides' picture column by column.
+    if (first != second || !convex(c[0], c[1], c[3], c[2])) {
+      merge_edge(sweep, c[0], c[3], first | second);
     }
   };
-  for (int outer = 0; outer < cells; ++outer) {
-    for (int inner = 0; inner < cells; ++inner) {
-      const int i = along_x ? row_of(outer) : row_of(inner);
-      const int j = along_x ? column_of_cell(inner) : column_of_cell(outer);
-      // The cell before this one on the line, merged late.
-      const int before_i = along_x ? i : row_of(inner - 1);
-      const int before_j = along_x ? column_of_cell(inner - 1) : j;
-      if (along_x) {
-        const int row = ray_side_x > 0 ? i : i + 1;
-        Sight sight = sight_of(sweep, at[row][j], at[row][j + 1]);
-        if (sight == Sight::seen && inner > 0) {
-          // The cell before lies beside this one: they share a corner of
-          // the segment.
-          const bool shares_start = before_j < j;
-          const int shared = (row == before_i ? 0 : 2) + (shares_start ? 1 : 0);
-          const UprightPoint& far = shares_start ? at[row][j + 1] : at[row][j];
-          if (!clear_of(corners(before_i, before_j), shared, far, m)) {
-            sight = Sight::unsure;
-          }
-        }
-        sights.along_x[row][j] = sight;
-      } else {
-        const int column = ray_side_y > 0 ? j : j + 1;
-        Sight sight = sight_of(sweep, at[i][column], at[i + 1][column]);
-        if (sight == Sight::seen && inner > 0) {
-          const bool shares_start = before_i < i;
-          const int shared =
-              (shares_start ? 2 : 0) + (column == before_j ? 0 : 1);
-          const UprightPoint& far =
-              shares_start ? at[i + 1][column] : at[i][column];
-          if (!clear_of(corners(before_i, before_j), shared, far, m)) {
-            sight = Sight::unsure;
-          }
-        }
-        sights.along_y[column][i] = sight;
-      }
-      if (inner > 0) merge(before_i, before_j);
+  // What the cell (i, j) tells of the segment at its side: over the sheet
+  // (its holding triangle level) only folded triangles further along can
+  // hide it, under it only level ones; either kind where that cannot be
+  // told, or where the cell's other triangle of that kind lies over it. The
+  // cell before it on its row is merged late, and tested against the segment
+  // itself.
+  auto tell = [&](const BackSide& side, int i, int j, int before_j) {
+    const CellCorners c = corners(i, j);
+    const UprightPoint &from = c[static_cast<std::size_t>(side.from)],
+                       &to = c[static_cast<std::size_t>(side.to)];
+    const unsigned kinds = sweep.kinds[i][j];
+    const unsigned holding = side.holding == 0 ? kinds & 3u : kinds >> 2;
+    const unsigned other = side.holding == 0 ? kinds >> 2 : kinds & 3u;
+    constexpr unsigned either_kind = level_kind | folded_kind;
+    unsigned hiding = holding == level_kind    ? folded_kind
+                      : holding == folded_kind ? level_kind
+                                               : either_kind;
+    if (hiding != either_kind && (other & hiding) != 0) {
+      const auto& t =
+          cell_triangles[static_cast<std::size_t>(1 - side.holding)];
+      // The other triangle from corner `from` on, in its own turn.
+      const std::size_t k = t[0] == side.from ? 0 : (t[1] == side.from ? 1 : 2);
+      const UprightPoint& p = c[static_cast<std::size_t>(t[(k + 1) % 3])];
+      const UprightPoint& q = c[static_cast<std::size_t>(t[(k + 2) % 3])];
+      if (!leaves_corner(from, to, p, q, m)) hiding = either_kind;
     }
-    const int last_i = along_x ? row_of(outer) : row_of(cells - 1);
-    const int last_j =
-        along_x ? column_of_cell(cells - 1) : column_of_cell(outer);
-    merge(last_i, last_j);
+    const Sight sight = sight_of(sweep, from, to, hiding);
+    if (sight != Sight::seen || before_j < 0) return sight;
+    // Corner `from` or `to` of this cell as a corner of the one before, if
+    // the segment has one there.
+    const int dj = j - before_j;
+    auto shared_by = [&](int corner) {
+      const int cj = corner % 2 + dj;
+      return cj >= 0 && cj <= 1 ? corner / 2 * 2 + cj : -1;
+    };
+    const int shares_from = shared_by(side.from);
+    const int shared = shares_from >= 0 ? shares_from : shared_by(side.to);
+    const bool clear = shared < 0 ? clear_of(corners(i, before_j), from, to, m)
+                                  : clear_of(corners(i, before_j), shared,
+                                             shares_from >= 0 ? to : from, m);
+    return clear ? sight : Sight::unsure;
+  };
+  const BackSide x_side = ray_side_x > 0 ? back_x_after : back_x_before;
+  const BackSide y_side = ray_side_y > 0 ? back_y_after : back_y_before;
+  for (int row = 0; row < cells; ++row) {
+    start_chain(sweep);
+    const int i = row_of(row);
+    for (int column = 0; column < cells; ++column) {
+      const int j = column_of_cell(column);
+      const int before_j = column > 0 ? column_of_cell(column - 1) : -1;
+      if (ray_side_x != 0) {
+        sights.along_x[x_side.from < 2 ? i : i + 1][j] =
+            tell(x_side, i, j, before_j);
+      }
+      if (ray_side_y != 0) {
+        sights.along_y[y_side.from % 2 == 0 ? j : j + 1][i] =
+            tell(y_side, i, j, before_j);
+      }
+      if (before_j >= 0) merge(i, before_j);
+    }
+    merge(i, column_of_cell(cells - 1));
+    close_chain(sweep);
   }
 }
 
 }  // namespace
 
 void sweep_horizons(HorizonSweep& sweep, const ProjectedGrid& x_projected,
-                    int n, const ViewRotation& rotation, int ray_side_x,
-                    int ray_side_y, MeshSights& sights) {
+                    int n, const ViewRotation& rotation, int level_turn,
+                    int ray_side_x, int ray_side_y, MeshSights& sights) {
   for (auto& line : sights.along_x) line.fill(Sight::unsure);
   for (auto& line : sights.along_y) line.fill(Sight::unsure);
   // z lands on the canvas along (r20, r21): that becomes straight up.
@@ -279,9 +420,20 @@ void sweep_horizons(HorizonSweep& sweep, const ProjectedGrid& x_projected,
   // Cross products of turned points, across in columns, up as it is.
   sweep.area_margin = sweep.margin * sweep.columns;
   if (!std::isfinite(per_unit + sweep.margin)) return;
+  for (int i = 0; i + 1 < n; ++i) {
+    for (int j = 0; j + 1 < n; ++j) {
+      const auto& at = sweep.upright;
+      auto kind = [&](double area) {
+        if (!(std::abs(area) > sweep.area_margin)) {
+          return level_kind | folded_kind;
+        }
+        return level_turn * area > 0 ? level_kind : folded_kind;
+      };
+      sweep.kinds[i][j] = static_cast<unsigned char>(
+          kind(cross(at[i][j], at[i][j + 1], at[i + 1][j + 1])) |
+          kind(cross(at[i][j], at[i + 1][j + 1], at[i + 1][j])) << 2);
+    }
+  }
   // Rays along the lines of one direction leave its segments unsure.
-  if (ray_side_x != 0)
-    sweep_lines(sweep, n, ray_side_x, ray_side_y, true, sights);
-  if (ray_side_y != 0)
-    sweep_lines(sweep, n, ray_side_x, ray_side_y, false, sights);
+  sweep_rows(sweep, n, ray_side_x, ray_side_y, sights);
 }
