@@ -119,18 +119,21 @@ void merge_edge(HorizonSweep& sweep, UprightPoint a, UprightPoint b,
   part(last, std::min(from, b.up), std::max(from, b.up));
 }
 
-// Starts a chain afresh.
-void start_chain(HorizonSweep& sweep) {
+// Empties the chain's columns from first to last.
+void clear_chain(HorizonSweep& sweep, int first, int last) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  std::fill_n(sweep.chain_low.begin(), sweep.columns, inf);
-  std::fill_n(sweep.chain_high.begin(), sweep.columns, -inf);
+  for (int c = std::max(first, 0); c <= std::min(last, sweep.columns - 1);
+       ++c) {
+    sweep.chain_low[static_cast<std::size_t>(c)] = inf;
+    sweep.chain_high[static_cast<std::size_t>(c)] = -inf;
+  }
   sweep.chain_left = inf;
   sweep.chain_right = -inf;
 }
 
 // A whole chain crosses every column between its ends, so it has a point
 // on every line in such a column, between the lowest and the highest of its
-// parts there.
+// parts there. The chain is then emptied for the next row.
 void close_chain(HorizonSweep& sweep) {
   if (!(sweep.chain_left <= sweep.chain_right)) return;
   const int from = static_cast<int>(std::ceil(sweep.chain_left));
@@ -141,6 +144,8 @@ void close_chain(HorizonSweep& sweep) {
     column.top_least = std::max(column.top_least, sweep.chain_low[k]);
     column.bottom_most = std::min(column.bottom_most, sweep.chain_high[k]);
   }
+  clear_chain(sweep, column_of(sweep, sweep.chain_left),
+              column_of(sweep, sweep.chain_right));
 }
 
 // Seen where, in every column, the segment passes over or under every
@@ -216,24 +221,26 @@ using CellCorners = std::array<UprightPoint, 4>;
 constexpr std::array<std::array<int, 3>, 2> cell_triangles{
     {{0, 1, 3}, {0, 3, 2}}};
 
-// Whether the segment from the cell's corner `shared` to x surely keeps out
-// of both its triangles.
-bool clear_of(const CellCorners& cell, int shared, const UprightPoint& x,
-              double m) {
-  for (const auto& t : cell_triangles) {
+// Whether the segment from a to b surely keeps out of those of the cell's
+// triangles whose bits (1 the first, 2 the second) are set; `shared` is the
+// cell's corner at a, or -1 when a is not one.
+bool clear_of(const CellCorners& cell, unsigned triangles, int shared,
+              const UprightPoint& a, const UprightPoint& b, double m) {
+  for (std::size_t k = 0; k < cell_triangles.size(); ++k) {
+    if ((triangles >> k & 1u) == 0) continue;
+    const auto& t = cell_triangles[k];
     const UprightPoint &p0 = cell[static_cast<std::size_t>(t[0])],
                        &p1 = cell[static_cast<std::size_t>(t[1])],
                        &p2 = cell[static_cast<std::size_t>(t[2])];
-    const UprightPoint& v = cell[static_cast<std::size_t>(shared)];
     bool clear;
     if (t[0] == shared) {
-      clear = leaves_corner(v, x, p1, p2, m);
+      clear = leaves_corner(a, b, p1, p2, m);
     } else if (t[1] == shared) {
-      clear = leaves_corner(v, x, p2, p0, m);
+      clear = leaves_corner(a, b, p2, p0, m);
     } else if (t[2] == shared) {
-      clear = leaves_corner(v, x, p0, p1, m);
+      clear = leaves_corner(a, b, p0, p1, m);
     } else {
-      clear = kept_apart(v, x, p0, p1, p2, m);
+      clear = kept_apart(a, b, p0, p1, p2, m);
     }
     if (!clear) return false;
   }
@@ -250,13 +257,6 @@ struct BackSide {
 // row i + 1); along y, the column side likewise.
 constexpr BackSide back_x_after{0, 1, 0}, back_x_before{3, 2, 1},
     back_y_after{0, 2, 1}, back_y_before{3, 1, 0};
-
-// Whether the segment a b surely keeps out of both the cell's triangles.
-bool clear_of(const CellCorners& cell, const UprightPoint& a,
-              const UprightPoint& b, double m) {
-  return kept_apart(a, b, cell[0], cell[1], cell[3], m) &&
-         kept_apart(a, b, cell[0], cell[3], cell[2], m);
-}
 
 // The sweep, the cells taken row by row from the front: a cell's segments
 // at its back are told before the cell is merged. The cell before it on the
@@ -355,15 +355,19 @@ void sweep_rows(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y,
     };
     const int shares_from = shared_by(side.from);
     const int shared = shares_from >= 0 ? shares_from : shared_by(side.to);
-    const bool clear = shared < 0 ? clear_of(corners(i, before_j), from, to, m)
-                                  : clear_of(corners(i, before_j), shared,
-                                             shares_from >= 0 ? to : from, m);
+    // Only its triangles of a kind that can hide the segment count.
+    const unsigned kinds_before = sweep.kinds[i][before_j];
+    const unsigned triangles = bit((kinds_before & hiding) != 0) |
+                               bit((kinds_before >> 2 & hiding) != 0) << 1;
+    const bool clear = clear_of(corners(i, before_j), triangles, shared,
+                                shares_from >= 0 || shared < 0 ? from : to,
+                                shares_from >= 0 || shared < 0 ? to : from, m);
     return clear ? sight : Sight::unsure;
   };
   const BackSide x_side = ray_side_x > 0 ? back_x_after : back_x_before;
   const BackSide y_side = ray_side_y > 0 ? back_y_after : back_y_before;
+  clear_chain(sweep, 0, sweep.columns - 1);
   for (int row = 0; row < cells; ++row) {
-    start_chain(sweep);
     const int i = row_of(row);
     for (int column = 0; column < cells; ++column) {
       const int j = column_of_cell(column);
