@@ -104,11 +104,12 @@ TEST(HorizonSweep, AgreesWithTheSearchOnManyViews) {
   Tally tally;
   for (const Surface& surface : surfaces) {
     for (int k = 0; k < 12; ++k) {
-      // Every fourth view has its z turn a right angle, so that rays run
-      // along one direction of the lattice.
-      const double xrot = angle(random), yrot = k % 4 == 0 ? 0 : angle(random);
-      const double zrot =
-          k % 4 == 0 ? 1.5707963267948966 * (k % 3) : angle(random);
+      // Every fourth view turns about x alone, so that the rays run along
+      // the lattice's y direction.
+      const bool about_x = k % 4 == 0;
+      const double xrot = angle(random);
+      const double yrot = about_x ? 0 : angle(random);
+      const double zrot = about_x ? 0 : angle(random);
       SCOPED_TRACE(testing::Message() << surface.function << " " << xrot << " "
                                       << yrot << " " << zrot);
       const auto state = sampled(surface, xrot, yrot, zrot, 40);
