@@ -123,8 +123,8 @@ TEST(HorizonSweep, AgreesWithTheSearchOnManyViews) {
               tally.unsure);
 }
 
-// Seen straight along z, or with no turn of z on the canvas, there is
-// nothing to sweep: everything stays unsure.
+// Seen straight along z, no point lies over another and z has no picture
+// to turn upright: the sweep tells nothing, and what it held is cleared.
 TEST(HorizonSweep, LeavesEverythingUnsureSeenStraightDown) {
   const auto state = sampled(surfaces[0], 0, 0, 0.4, 20);
   const ViewRotation r = view_rotation(0, 0, 0.4);

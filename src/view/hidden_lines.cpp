@@ -626,8 +626,7 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
     sweep_horizons(index.sweep, x_projected, n, rotation, level_turn,
                    index.ray_side_x, index.ray_side_y, index.sights);
   } else {
-    for (auto& line : index.sights.along_x) line.fill(Sight::unsure);
-    for (auto& line : index.sights.along_y) line.fill(Sight::unsure);
+    index.sights.make_unsure();
   }
   if (index.cell_count == 0) return;
   index.depth_tolerance =

@@ -128,8 +128,8 @@ struct HiddenLineIndex {
   // How far behind a plane a point must lie to count as hidden.
   double depth_tolerance = 0;
 
-  // The mesh segments that need no search: all unsure unless the surface
-  // is one sheet.
+  // The mesh segments that need no search, told by the sweep when the
+  // surface is one sheet that folds over itself; else all unsure.
   MeshSights sights{};
   HorizonSweep sweep{};
 };

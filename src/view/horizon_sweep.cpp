@@ -22,8 +22,9 @@ int column_of(const HorizonSweep& sweep, double across) {
   return static_cast<int>(across);
 }
 
-// Calls visit(column, low, high) for every column the segment from a to b
-// lies in: low and high its heights over its part there.
+// Calls visit(column, low, high, whole) for every column the segment from a
+// to b lies in: low and high its heights over its part there, whole whether
+// that part crosses the whole column.
 template <typename Visit>
 void for_each_column(const HorizonSweep& sweep, UprightPoint a, UprightPoint b,
                      Visit visit) {
@@ -31,20 +32,20 @@ void for_each_column(const HorizonSweep& sweep, UprightPoint a, UprightPoint b,
   const int first = column_of(sweep, a.across);
   const int last = column_of(sweep, b.across);
   if (first == last) {
-    visit(first, std::min(a.up, b.up), std::max(a.up, b.up));
+    visit(first, std::min(a.up, b.up), std::max(a.up, b.up), false);
     return;
   }
-  // Heights where the edge leaves each column, held on the edge even where
-  // a column's border rounds past its end.
+  // Heights where the segment leaves each column, held on it even where a
+  // column's border rounds past its end.
   const double per_column = 1 / (b.across - a.across), rise = b.up - a.up;
   double from = a.up;
   for (int c = first; c < last; ++c) {
     const double r = std::clamp((c + 1 - a.across) * per_column, 0.0, 1.0);
     const double to = a.up + r * rise;
-    visit(c, std::min(from, to), std::max(from, to));
+    visit(c, std::min(from, to), std::max(from, to), c != first);
     from = to;
   }
-  visit(last, std::min(from, b.up), std::max(from, b.up));
+  visit(last, std::min(from, b.up), std::max(from, b.up), false);
 }
 
 // Which kinds a triangle is, as bits: level (seen from the side that level
@@ -77,46 +78,25 @@ void merge_part(ColumnBounds& bounds, unsigned kinds, double low, double high) {
 // The edge's part in each column, and in the columns it crosses whole, the
 // bounds of what surely lies there. An edge of the chain (see HorizonSweep)
 // adds its parts to the chain's too.
-void merge_edge(HorizonSweep& sweep, UprightPoint a, UprightPoint b,
-                unsigned kinds, bool chained = false) {
-  if (b.across < a.across) std::swap(a, b);
-  const int first = column_of(sweep, a.across);
-  const int last = column_of(sweep, b.across);
-  auto& columns = sweep.bounds;
-  auto part = [&](int c, double low, double high) {
+void merge_edge(HorizonSweep& sweep, const UprightPoint& a,
+                const UprightPoint& b, unsigned kinds, bool chained = false) {
+  if (chained) {
+    sweep.chain_left = std::min({sweep.chain_left, a.across, b.across});
+    sweep.chain_right = std::max({sweep.chain_right, a.across, b.across});
+  }
+  for_each_column(sweep, a, b, [&](int c, double low, double high, bool whole) {
     const auto k = static_cast<std::size_t>(c);
-    merge_part(columns[k], kinds, low, high);
+    ColumnBounds& column = sweep.bounds[k];
+    merge_part(column, kinds, low, high);
+    if (whole) {
+      column.top_least = std::max(column.top_least, low);
+      column.bottom_most = std::min(column.bottom_most, high);
+    }
     if (chained) {
       sweep.chain_low[k] = std::min(sweep.chain_low[k], low);
       sweep.chain_high[k] = std::max(sweep.chain_high[k], high);
     }
-  };
-  if (chained) {
-    sweep.chain_left = std::min(sweep.chain_left, a.across);
-    sweep.chain_right = std::max(sweep.chain_right, b.across);
-  }
-  if (first == last) {
-    part(first, std::min(a.up, b.up), std::max(a.up, b.up));
-    return;
-  }
-  // Heights where the edge leaves each column, held on the edge even where
-  // a column's border rounds past its end.
-  const double per_column = 1 / (b.across - a.across), rise = b.up - a.up;
-  auto height_at = [&](int border) {
-    return a.up + std::clamp((border - a.across) * per_column, 0.0, 1.0) * rise;
-  };
-  double from = height_at(first + 1);
-  part(first, std::min(a.up, from), std::max(a.up, from));
-  for (int c = first + 1; c < last; ++c) {
-    const double to = height_at(c + 1);
-    const double low = std::min(from, to), high = std::max(from, to);
-    part(c, low, high);
-    ColumnBounds& column = columns[static_cast<std::size_t>(c)];
-    column.top_least = std::max(column.top_least, low);
-    column.bottom_most = std::min(column.bottom_most, high);
-    from = to;
-  }
-  part(last, std::min(from, b.up), std::max(from, b.up));
+  });
 }
 
 // Empties the chain's columns from first to last.
@@ -160,7 +140,7 @@ Sight sight_of(const HorizonSweep& sweep, const UprightPoint& a,
   const bool folded = (hiding_kinds & folded_kind) != 0;
   unsigned seen = 1, hidden = 1;
   const double m = sweep.margin;
-  for_each_column(sweep, a, b, [&](int c, double low, double high) {
+  for_each_column(sweep, a, b, [&](int c, double low, double high, bool) {
     const ColumnBounds& column = sweep.bounds[static_cast<std::size_t>(c)];
     const double top = std::max(level ? column.level_top : -inf,
                                 folded ? column.folded_top : -inf);
@@ -392,8 +372,7 @@ void sweep_rows(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y,
 void sweep_horizons(HorizonSweep& sweep, const ProjectedGrid& x_projected,
                     int n, const ViewRotation& rotation, int level_turn,
                     int ray_side_x, int ray_side_y, MeshSights& sights) {
-  for (auto& line : sights.along_x) line.fill(Sight::unsure);
-  for (auto& line : sights.along_y) line.fill(Sight::unsure);
+  sights.make_unsure();
   // z lands on the canvas along (r20, r21): that becomes straight up.
   const double length = std::hypot(rotation.r20, rotation.r21);
   if (n < 2 || !(length > 0)) return;

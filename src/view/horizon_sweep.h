@@ -31,6 +31,10 @@ enum class Sight : unsigned char { unsure = 0, seen, hidden };
 // segment j of row i of the y-line grid (column i of the x-line grid).
 struct MeshSights {
   std::array<std::array<Sight, grid_side - 1>, grid_side> along_x{}, along_y{};
+  void make_unsure() {
+    for (auto& line : along_x) line.fill(Sight::unsure);
+    for (auto& line : along_y) line.fill(Sight::unsure);
+  }
 };
 
 inline constexpr int horizon_column_capacity = 8 * (grid_side - 1);
