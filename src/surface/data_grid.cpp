@@ -64,7 +64,12 @@ struct Fault {
 };
 
 // Reads the bytes of a file, a block at a time, into the values of a grid,
-// checking the rows as they end. Stops at the first fault.
+// checking the rows as they end. Stops at the first fault. The grammar:
+//   file  = { line "\n" } [ line ]
+//   line  = blanks [ "#" any text ] | blanks value { sep value } blanks
+//   sep   = blanks [ "," ] blanks, not empty
+//   blanks = { " " | "\t" | "\r" }
+// with every line of values as long as the first.
 class GridParser {
  public:
   explicit GridParser(DataGrid& grid) : grid_(grid) {}
