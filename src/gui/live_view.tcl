@@ -196,7 +196,7 @@ set view::actions {
 # at all), without a plus sign, with a zero before a bare point. Any other
 # text comes back as it was, for expr to take or refuse as before.
 proc view::decimal {text} {
-    if {![regexp {^\s*([+-]?)(0*)(\d*)(\.\d*)?([eE][+-]?\d+)?\s*$} $text \
+    if {![regexp {^\s*([+-]?)(0*)([0-9]*)(\.[0-9]*)?([eE][+-]?[0-9]+)?\s*$} $text \
             -> sign zeros whole fraction exponent]
             || ($zeros eq "" && $whole eq "" && [string length $fraction] < 2)} {
         return $text
