@@ -22,6 +22,9 @@ namespace eval view {
     # waits for a resize to settle.
     variable size ""
     variable resize_timer ""
+    # The canvas's background as the engine holds it: at start, the same
+    # as the GUI's, so the start-up update need not send it.
+    variable engine_background black
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
@@ -43,6 +46,19 @@ proc view::send {kind} {
         C {send::C $BY_HEIGHT}
         apply {full_update}
         view {view_update}
+    }
+}
+
+# Tells the engine the background that the canvas is about to take, when
+# it is not the one the engine holds. One that Tk does not know never goes
+# out (the canvas refuses it too).
+proc view::send_background {} {
+    global BACKGROUND
+    variable engine_background
+    if {$BACKGROUND ne $engine_background
+            && ![catch {winfo rgb . $BACKGROUND}]} {
+        send::B $BACKGROUND
+        set engine_background $BACKGROUND
     }
 }
 

@@ -483,9 +483,12 @@ proc apply {} {
 }
 
 # The full update itself: three groups in a row, made of the settings as
-# they stand (trimmed where a blank would spoil a value).
+# they stand (trimmed where a blank would spoil a value), after the
+# background when it has changed.
 proc full_update {} {
     global f COLOR BACKGROUND RES POINT_COLOR LINE_COLOR AXIS minx maxx miny maxy ZOOM EXAG data_file xrot yrot zrot
+    set BACKGROUND [string trim $BACKGROUND]
+    view::send_background
     set data_file [string trim $data_file]
     if {$AXIS} {
         send::a
@@ -509,7 +512,6 @@ proc full_update {} {
     } else {
         send::g
     }
-    set BACKGROUND [string trim $BACKGROUND]
     .canvas configure -bg $BACKGROUND
 }
 
