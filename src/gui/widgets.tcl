@@ -281,8 +281,9 @@ II. Surface Focus
        n) puts round values and the axes' names on the
        axes, so heights and places can be read off.
    (7) Colour by height: \"colour by height\" (or the key c)
-       colours the mesh from dark blue through green to
-       yellow, low to high.
+       colours the mesh from blue through green to yellow,
+       the lowest part in the first colour, the highest in
+       the last.
    Resolution and exaggeration do not change the points
    read from a data file.
 
