@@ -426,9 +426,12 @@ TEST_P(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
   session.eval(
       ".surface.color.bg.entry delete 0 end; .surface.color.bg.entry insert 0 "
       "{ navy }");
+  // A new background goes to the engine first, trimmed as the canvas takes
+  // it.
   sent = sent_by(session, ".surface.action.update invoke");
-  ASSERT_EQ(sent.size(), 15u);
-  EXPECT_EQ(sent[0], "b");
+  ASSERT_EQ(sent.size(), 16u);
+  EXPECT_EQ(sent[0], "Bnavy");
+  EXPECT_EQ(sent[1], "b");
   EXPECT_EQ(session.eval(".canvas cget -bg"), "navy");
   EXPECT_EQ(sent_by(session, ".surface.action.close invoke"), Lines{});
   EXPECT_EQ(session.eval("winfo exists .surface"), "0");
