@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine_state.h"
 #include "protocol_table.h"
 #include "support/gui_session.h"
 #include "support/process.h"
@@ -500,9 +502,12 @@ TEST_P(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
   session.eval(
       ".surface.color.bg.entry delete 0 end; .surface.color.bg.entry insert 0 "
       "{ navy }");
+  // A new background goes to the engine first, trimmed as the canvas takes
+  // it.
   sent = sent_by(session, ".surface.action.update invoke");
-  ASSERT_EQ(sent.size(), 15u);
-  EXPECT_EQ(sent[0], "b");
+  ASSERT_EQ(sent.size(), 16u);
+  EXPECT_EQ(sent[0], "Bnavy");
+  EXPECT_EQ(sent[1], "b");
   EXPECT_EQ(session.eval(".canvas cget -bg"), "navy");
   EXPECT_EQ(sent_by(session, ".surface.action.close invoke"), Lines{});
   EXPECT_EQ(session.eval("winfo exists .surface"), "0");
@@ -762,6 +767,53 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   std::ofstream(large) << text << std::string(1000000, '#');
   opens_with(large.string(), "it is too large to be a view.");
   EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// The engine learns the canvas's background, as the update gives it, just
+// before the full update when it has changed: not at start, where both
+// begin alike, and never a colour that the canvas refuses.
+TEST_P(GuiTest, TheEngineLearnsTheBackgroundWhenItChanges) {
+  GuiSession session(GetParam());
+  open_controls(session);
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.eval("set BACKGROUND"),
+            std::make_unique<EngineState>()->background.data());
+  const Lines update = sent_by(session, "apply");
+  ASSERT_FALSE(update.empty());
+  EXPECT_EQ(update.front(), sent('a')[0]);
+
+  struct Row {
+    const char* background;  // as typed
+    Lines before;            // what goes before the full update
+    const char* shown;       // the canvas's background after
+  };
+  const Row rows[] = {
+      {"white", sent('B', {"white"}), "white"},
+      {" white ", {}, "white"},
+      {"dark slate gray", sent('B', {"dark slate gray"}), "dark slate gray"},
+      {"#123", sent('B', {"#123"}), "#123"},
+      {"black", sent('B', {"black"}), "black"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.background);
+    EXPECT_EQ(sent_by(session, "set BACKGROUND {" +
+                                   std::string(row.background) + "}; apply"),
+              joined({row.before, update}));
+    EXPECT_EQ(session.eval(".canvas cget -bg"), row.shown);
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+
+  // The canvas refuses a colour that Tk does not know, after the update.
+  const std::size_t before = session.upstream().size();
+  EXPECT_FALSE(session.query("set BACKGROUND bleu; apply").ok);
+  ASSERT_TRUE(session.settle());
+  const Lines after = session.upstream();
+  EXPECT_EQ(
+      Lines(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()),
+      update);
+  EXPECT_EQ(session.eval(".canvas cget -bg"), "black");
+  EXPECT_EQ(sent_by(session, "set BACKGROUND white; apply"),
+            joined({sent('B', {"white"}), update}));
 }
 
 TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {

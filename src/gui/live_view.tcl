@@ -24,6 +24,9 @@ namespace eval view {
     variable resize_timer ""
     # The canvas's smaller side that the zoom was last scaled for.
     variable zoom_side 0
+    # The canvas's background as the engine holds it: at start, the same
+    # as the GUI's, so the start-up update need not send it.
+    variable engine_background black
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
@@ -48,6 +51,19 @@ proc view::send {kind} {
         fit {fit}
         apply {full_update}
         view {view_update}
+    }
+}
+
+# Tells the engine the background that the canvas is about to take, when
+# it is not the one the engine holds. One that Tk does not know never goes
+# out (the canvas refuses it too).
+proc view::send_background {} {
+    global BACKGROUND
+    variable engine_background
+    if {$BACKGROUND ne $engine_background
+            && ![catch {winfo rgb . $BACKGROUND}]} {
+        send::B $BACKGROUND
+        set engine_background $BACKGROUND
     }
 }
 

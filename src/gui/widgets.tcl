@@ -282,8 +282,9 @@ II. Surface Focus
        n) puts round values and the axes' names on the
        axes, so heights and places can be read off.
    (7) Colour by height: \"colour by height\" (or the key c)
-       colours the mesh from dark blue through green to
-       yellow, low to high.
+       colours the mesh from blue through green to yellow,
+       the lowest part in the first colour, the highest in
+       the last.
    Resolution and exaggeration do not change the points
    read from a data file.
 
@@ -487,9 +488,12 @@ proc apply {} {
 }
 
 # The full update itself: three groups in a row, made of the settings as
-# they stand (trimmed where a blank would spoil a value).
+# they stand (trimmed where a blank would spoil a value), after the
+# background when it has changed.
 proc full_update {} {
     global f COLOR BACKGROUND RES POINT_COLOR LINE_COLOR AXIS minx maxx miny maxy ZOOM EXAG data_file xrot yrot zrot
+    set BACKGROUND [string trim $BACKGROUND]
+    view::send_background
     set data_file [string trim $data_file]
     if {$AXIS} {
         send::a
@@ -513,7 +517,6 @@ proc full_update {} {
     } else {
         send::g
     }
-    set BACKGROUND [string trim $BACKGROUND]
     .canvas configure -bg $BACKGROUND
 }
 

@@ -52,6 +52,7 @@ enum class Field : std::uint8_t {
   hidden_lines,
   axis_numbers,
   height_colours,
+  background,
 };
 
 // What the pass that a command begins computes before it draws.
