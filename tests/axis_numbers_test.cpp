@@ -472,6 +472,55 @@ TEST(DrawAxisNumbers, FollowTheStoredProjection) {
   EXPECT_EQ(lines[1].text, "5");
 }
 
+// A number's anchor is the side or corner of its box that faces its axis:
+// below a level axis "n", left of an upright one "e", down and left of one
+// falling to the right "ne", up and left of one rising to the right "se".
+TEST(DrawAxisNumbers, NumbersAreAnchoredOnTheSideFacingTheirAxis) {
+  struct Row {
+    const char* name;
+    double xrot, zrot;
+    std::array<const char*, 3> anchors;  // x, y, z; nullptr: no numbers
+  };
+  const Row rows[] = {
+      {"top view", 0, 0, {"n", "e", nullptr}},
+      {"top view and four presses of x+", 4 * 0.196, 0, {"n", "e", "e"}},
+      {"top view turned about z", 0, 0.6, {"ne", "se", nullptr}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const View view = make_view(row.xrot, 0, row.zrot, 30, 150, 150, 10);
+    const AxisPoints points = chain(-3.14, 3.14, -3.14, 3.14);
+    AxisProjected projected{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      projected[i] = project(view.rotation, points[i]);
+    }
+    FileStream out(std::tmpfile());
+    ASSERT_TRUE(out);
+    draw_axis_numbers(points, projected, 3, view, nullptr, out.get(), "grey");
+    std::vector<std::string> storage;
+    std::size_t axis = 0;
+    std::array<int, 3> numbers{};
+    for (const DownstreamLine& line :
+         read_lines(contents(out.get()), storage)) {
+      if (line.kind != DownstreamKind::text_item) continue;
+      if (line.text == "x" || line.text == "y" || line.text == "z") {
+        EXPECT_EQ(line.anchor, "");
+        ++axis;
+        continue;
+      }
+      ASSERT_LT(axis, 3u);
+      SCOPED_TRACE(line.text);
+      ASSERT_NE(row.anchors[axis], nullptr);
+      EXPECT_EQ(line.anchor, row.anchors[axis]);
+      ++numbers[axis];
+    }
+    EXPECT_EQ(axis, 3u);
+    for (std::size_t a = 0; a < 3; ++a) {
+      EXPECT_GE(numbers[a], row.anchors[a] != nullptr ? 2 : 0) << a;
+    }
+  }
+}
+
 // Whether the segment from a to b meets the closed box: the part of the
 // segment left after clipping it to each of the box's four sides.
 bool segment_meets_box(const CanvasXY& a, const CanvasXY& b,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include "downstream.h"
@@ -83,7 +84,8 @@ SamplePoint between(const SamplePoint& a, const SamplePoint& b, double t) {
 }
 
 // Below this length on the canvas an axis is seen end-on: it has no
-// direction, and its numbers and name take fixed diagonal offsets.
+// direction, and its name takes a fixed diagonal offset (it has no numbers:
+// canvas_ticks gives none to an axis shorter than a number).
 constexpr double least_axis_length = 1e-6;
 constexpr double diagonal = 0.70710678118654752;  // sqrt(1/2)
 
@@ -116,8 +118,8 @@ TextAnchor anchor_facing(const CanvasPoint& normal) {
   constexpr std::array<TextAnchor, 8> facing{
       TextAnchor::w, TextAnchor::nw, TextAnchor::n, TextAnchor::ne,
       TextAnchor::e, TextAnchor::se, TextAnchor::s, TextAnchor::sw};
-  const double eighths = std::atan2(normal.y, normal.x) / (std::atan(1.0));
-  const long sector = std::lround(eighths);
+  const long sector =
+      std::lround(std::atan2(normal.y, normal.x) / (std::numbers::pi / 4));
   return facing[static_cast<std::size_t>(((sector % 8) + 8) % 8)];
 }
 
