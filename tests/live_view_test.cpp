@@ -790,13 +790,21 @@ TEST_P(LiveViewTest, NumbersOnTheAxesAreDrawnAndSaved) {
   session().eval(".controls.switches.numbers invoke");
   settle_sent(first_line);
   // The start view's domain runs from -3.14 to 3.14 and the z axis stands
-  // for -5/3 to 5/3: steps of 1, 1 and 0.5, with 0 left out.
+  // for -5/3 to 5/3; drawn 100 to 200 pixels long, the axes take steps of 2,
+  // 2 and 1 for 40 pixels between numbers, with 0 left out.
   const std::string texts =
       "lsort [lmap item [.canvas find all] {if {[.canvas type $item] ne "
       "{text}} continue; .canvas itemcget $item -text}]";
-  const std::string expected =
-      "-0.5 -1 -1 -1 -1.5 -2 -2 -3 -3 0.5 1 1 1 1.5 2 2 3 3 x y z";
+  const std::string expected = "-1 -2 -2 1 2 2 x y z";
   EXPECT_EQ(session().eval(texts), expected);
+  // The numbers are anchored away from their axes, the names centred.
+  const std::string anchors =
+      "lsort -unique [lmap item [.canvas find all] {if {[.canvas type $item] "
+      "ne {text}} continue; list [string is alpha [.canvas itemcget $item "
+      "-text]] [.canvas itemcget $item -anchor]}]";
+  const std::string found = session().eval(anchors);
+  EXPECT_NE(found.find("1 center"), std::string::npos) << found;
+  EXPECT_EQ(found.find("0 center"), std::string::npos) << found;
 
   const support::TempDir dir("numbers");
   const auto svg = dir.path() / "numbers.svg";
