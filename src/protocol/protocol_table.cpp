@@ -33,6 +33,7 @@ constexpr std::array<GroupLine, 1> points_off{
     {{'G', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> axes_on{{{'a', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> axes_off{{{'b', none, ValueKind::none, ""}}};
+constexpr std::array<GroupLine, 1> save_to{{{'P', picture_file, name, "path"}}};
 constexpr std::array<GroupLine, 1> quit_line{
     {{'q', none, ValueKind::none, ""}}};
 
@@ -89,6 +90,8 @@ constexpr std::array table{
     Command{'H', "hidden lines on (1) or off (0)", redraw, hidden},
     Command{'N', "numbers on the axes on (1) or off (0)", redraw, numbers},
     Command{'C', "colour by height on (1) or off (0)", redraw, by_height},
+    Command{'P', "save the picture last drawn", PassWork::save_picture,
+            save_to},
     Command{'q', "quit", PassWork::quit, quit_line},
 };
 

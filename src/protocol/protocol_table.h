@@ -52,15 +52,17 @@ enum class Field : std::uint8_t {
   hidden_lines,
   axis_numbers,
   height_colours,
+  picture_file,
 };
 
 // What the pass that a command begins computes before it draws.
 enum class PassWork : std::uint8_t {
-  redraw,       // draw what was last projected
-  reproject,    // project the stored samples and points again
-  resample,     // sample the function again and project everything
-  load_points,  // read the named point file (then sample and project)
-  quit,         // draw, then end the engine
+  redraw,        // draw what was last projected
+  reproject,     // project the stored samples and points again
+  resample,      // sample the function again and project everything
+  load_points,   // read the named point file (then sample and project)
+  quit,          // draw, then end the engine
+  save_picture,  // write the last picture to the named file; no drawing
 };
 
 // One line of a group.
