@@ -139,14 +139,31 @@ std::string group_text(char letter, const std::vector<std::string>& values) {
   return text;
 }
 
-int passes_for(const std::vector<std::string>& lines) {
+namespace {
+
+// The passes that these lines begin, counting only those whose command (or
+// none) passes the test.
+template <class Counts>
+int count_passes(const std::vector<std::string>& lines, Counts counts) {
   int passes = 0;
   for (std::size_t i = 0; i < lines.size();) {
     const char letter = lines[i].empty() ? '\0' : lines[i][0];
-    ++passes;
+    if (counts(find_command(letter))) ++passes;
     i += group_length(letter);
   }
   return passes;
+}
+
+}  // namespace
+
+int passes_for(const std::vector<std::string>& lines) {
+  return count_passes(lines, [](const Command*) { return true; });
+}
+
+int drawing_passes_for(const std::vector<std::string>& lines) {
+  return count_passes(lines, [](const Command* command) {
+    return command == nullptr || command->work != PassWork::save_picture;
+  });
 }
 
 std::string tcl_senders() {

@@ -108,6 +108,10 @@ std::string group_text(char letter, const std::vector<std::string>& values);
 // cut short at the end still counts as begun.
 int passes_for(const std::vector<std::string>& lines);
 
+// The same passes less the saves of the picture: those that draw, each
+// beginning with the clear line.
+int drawing_passes_for(const std::vector<std::string>& lines);
+
 // The Tcl procedures `send::LETTER` that print each group, one argument per
 // value, made from the table for the GUI script.
 std::string tcl_senders();

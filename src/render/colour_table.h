@@ -12,7 +12,7 @@ struct NamedColour {
   std::uint8_t red, green, blue;
 };
 
-inline constexpr std::size_t colour_name_count = 752;
+inline constexpr std::size_t colour_name_count = 782;
 
 // Sorted by name, bytewise, for a binary search.
 extern const std::array<NamedColour, colour_name_count> colour_table;
