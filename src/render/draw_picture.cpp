@@ -44,9 +44,14 @@ void set_colour(cairo_t* cr, Rgb colour) {
 }
 
 // A point of an item as the surface takes it: on pixels, the centre of the
-// pixel the canvas rounds it to.
+// pixel the canvas rounds it to. Without smoothing, a pixel whose centre
+// lies on a shape's edge is the shape's when the shape lies right of or
+// below it, as on the screen: the shape moves up and left by cairo's
+// smallest step (1/256 px), which settles those ties and no others.
 double pixel_point(double value, const DrawStyle& style) {
-  return style.on_pixels ? canvas_round(value) + 0.5 : value;
+  if (!style.on_pixels) return value;
+  const double tie_break = style.antialias ? 0.0 : 1.0 / 256;
+  return canvas_round(value) + 0.5 - tie_break;
 }
 
 // Line items of one colour, drawn with one stroke: the canvas draws each 1
