@@ -102,7 +102,9 @@ proc view::pump {} {
         set pending {}
         set hurry 0
     } else {
-        set pending [lassign $pending kinds]
+        # A kind may be a list itself ({P PATH}).
+        set kinds [lrange $pending 0 0]
+        set pending [lrange $pending 1 end]
     }
     set redraws 0
     foreach kind $kinds {
