@@ -613,6 +613,29 @@ TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
+// The box of the blue mesh's pixels, pure or smoothed against the black
+// background; none when there are none.
+std::optional<Rect> bluish_bounds(const Image& image) {
+  std::optional<Rect> box;
+  int right = 0, bottom = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const support::Rgb pixel = image.at(x, y);
+      if (pixel[2] < 64 || pixel[0] >= 32 || pixel[1] >= 32) continue;
+      if (!box) box = Rect{x, y, 0, 0};
+      box->x = std::min(box->x, x);
+      box->y = std::min(box->y, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (box) {
+    box->width = right - box->x + 1;
+    box->height = bottom - box->y + 1;
+  }
+  return box;
+}
+
 // Waits until the engine has written the file that a save asked for.
 bool saved(const std::filesystem::path& file) {
   return support::wait_until([&] { return std::filesystem::exists(file); },
@@ -705,7 +728,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   // PNG, PDF and PostScript, encapsulated or not: read at the canvas's size
   // with the blue mesh where the screen shows it.
   const Image screen = support::screenshot(env_).crop(canvas);
-  const std::optional<Rect> screen_mesh = screen.bounds(support::Ink::blue);
+  const std::optional<Rect> screen_mesh = bluish_bounds(screen);
   ASSERT_TRUE(screen_mesh);
   for (const char* name :
        {"picture.png", "picture.pdf", "picture.eps", "picture.ps"}) {
@@ -713,14 +736,14 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
     const auto file = dir.path() / name;
     auto read = file;
     if (file.extension() != ".png") {
-      read = dir.path() / (std::string(name) + ".ppm");
-      query({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
+      read = dir.path() / (std::string(name) + ".back.png");
+      query({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
              "-r72", "-dEPSCrop", "-o", read.string(), file.string()});
     }
     const Image back = support::read_picture(read, env_);
     EXPECT_EQ(back.width, canvas.width);
     EXPECT_EQ(back.height, canvas.height);
-    const std::optional<Rect> mesh = back.bounds(support::Ink::blue);
+    const std::optional<Rect> mesh = bluish_bounds(back);
     ASSERT_TRUE(mesh);
     EXPECT_NEAR(mesh->x, screen_mesh->x, 2);
     EXPECT_NEAR(mesh->y, screen_mesh->y, 2);
@@ -736,7 +759,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
 
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    if (entry.path().extension() != ".ppm") {
+    if (entry.path().string().find(".back.") == std::string::npos) {
       files.insert(entry.path().filename().string());
     }
   }
@@ -772,7 +795,11 @@ TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
   Lines expected_lines;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
-    session().eval("save_picture {" + row.path + "}");
+    // A query is one line: the line break goes in as Tcl's escape.
+    std::string word = row.path;
+    const std::size_t at = word.find('\n');
+    if (at != std::string::npos) word.replace(at, 1, "<LF>");
+    session().eval("save_picture [string map [list <LF> \\n] {" + word + "}]");
     if (row.sent) expected_lines.push_back("P" + row.path);
     ASSERT_EQ(session().wait_for("winfo exists .error0", "1", slow), "1");
     const std::string message = session().eval(".error0.message cget -text");
