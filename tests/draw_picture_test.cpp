@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -121,6 +122,45 @@ TEST(DrawPicture, ItemsFillTheCanvasPixels) {
   for (const Pixel& row : rows) {
     SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
     EXPECT_EQ(drawn.at(row.x, row.y), row.colour);
+  }
+}
+
+struct PixelRun {
+  std::array<double, 4> line;
+  const char* pixels;  // "x,y " of every pixel lit, in row order
+};
+
+// Lines 1 px wide light the pixels that Tk on Xvfb lights for the same
+// items (read off the screen): one a step along the longer axis, the top
+// or left end lit and the bottom or right end left out, whichever way the
+// line runs.
+TEST(DrawPicture, LinesLightTheScreensPixels) {
+  const PixelRun rows[] = {
+      {{5, 5, 8, 4}, "7,4 5,5 6,5 "},
+      {{5, 10, 8, 11}, "5,10 6,10 7,11 "},
+      {{8, 15, 5, 16}, "7,15 5,16 6,16 "},
+      {{5, 20, 12, 22}, "5,20 6,20 7,21 8,21 9,21 10,21 11,22 "},
+      {{10, 10, 10, 14}, "10,10 10,11 10,12 10,13 "},
+      {{10, 10, 14, 10}, "10,10 11,10 12,10 13,10 "},
+      {{5, 30, 6, 35}, "5,30 5,31 5,32 6,33 6,34 "},
+  };
+  for (const PixelRun& row : rows) {
+    char item[160];
+    std::snprintf(item, sizeof item,
+                  ".canvas create line %f %f %f %f -fill white\n", row.line[0],
+                  row.line[1], row.line[2], row.line[3]);
+    SCOPED_TRACE(item);
+    const Drawn drawn({item, 40, 40, "black"});
+    ASSERT_TRUE(drawn.ok) << drawn.error;
+    std::string lit;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (drawn.at(x, y) == white) {
+          lit += std::to_string(x) + "," + std::to_string(y) + " ";
+        }
+      }
+    }
+    EXPECT_EQ(lit, row.pixels);
   }
 }
 
