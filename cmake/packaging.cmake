@@ -73,11 +73,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "Vistrel-3D maintainers <vistrel3d@example.org>")
-# Besides the libraries that the binaries link: Tk's windowing shell, which
-# the engine falls back on (and the shell launcher runs), and Tk's further
-# image formats, for saving a picture as PNG.
+# The libraries that the binaries link (among them cairo, libcairo2, which
+# draws the picture files) come from dpkg-shlibdeps; besides them, Tk's
+# windowing shell, which the engine falls back on (and the shell launcher
+# runs).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tk8.6, libtk-img")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tk8.6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

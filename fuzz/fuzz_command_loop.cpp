@@ -76,13 +76,20 @@ bool names_special_file(std::string_view input) {
          input.find("proc/") != std::string_view::npos;
 }
 
+// A line beginning with "P" may ask for the picture to be saved under a
+// name from the input, anywhere: such inputs are left out, so that the
+// fuzzer writes no files (the saves have tests of their own).
+bool may_save(std::string_view input) {
+  return input.starts_with('P') || input.find("\nP") != std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   size = budget_length(data, size);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (names_special_file(input)) return -1;
+  if (names_special_file(input) || may_save(input)) return -1;
 
   // fmemopen only reads through the buffer in "r" mode; an empty input gets
   // a buffer of its own, as the fuzzer's pointer may then be null.

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "picture_file.h"
 #include "protocol_table.h"
 #include "support/loop_run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -165,6 +167,55 @@ TEST(CommandLoop, LongLineIsOneProtocolLine) {
   loop.run("x" + std::string(5000, ' ') + "2" + std::string(100, 'a') + "x3\n");
   EXPECT_EQ(loop.passes().size(), 1u);
   EXPECT_EQ(loop.state->xrot, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A save draws nothing and writes the last drawing pass's lines, at the
+// canvas's size, into the named file; a failed save opens the error window
+// and keeps the picture.
+TEST(CommandLoop, SaveWritesTheLastPictureAndDrawsNothing) {
+  const support::TempDir dir("loop-save");
+  const std::string png = dir.file("picture.png");
+  const std::string missing = dir.file("no/such.svg");
+  LoopRun loop;
+  loop.run(startup_update + "x0.5\n" + "P" + png + "\nP" + missing + "\n");
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 4u);
+  // The last drawing pass is the picture kept, line for line.
+  std::string last;
+  for (const std::string& line : passes.back()) last += line + "\n";
+  const std::string error_line = "Error \"Cannot save the picture as \\\"" +
+                                 missing + "\\\": No such file or directory.\"";
+  ASSERT_EQ(passes.back().back(), error_line);
+  last.erase(last.size() - error_line.size() - 1);
+  EXPECT_EQ(loop.state->picture, last);
+  EXPECT_EQ(loop.state->canvas_width, 302);
+  EXPECT_EQ(loop.state->canvas_height, 302);
+
+  cairo_surface_t* saved = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(saved), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(saved), 302);
+  EXPECT_EQ(cairo_image_surface_get_height(saved), 302);
+  cairo_surface_destroy(saved);
+  // The same picture saved again by hand gives the same bytes.
+  const std::string again = dir.file("again.png");
+  std::array<char, message_capacity> message{};
+  ASSERT_TRUE(save_picture({last, 302, 302, "black"}, again.c_str(), message));
+  EXPECT_EQ(support::read_file(again), support::read_file(png));
+}
+
+// A name too long to hold is refused with the save's own message.
+TEST(CommandLoop, SaveWithTooLongANameSaysSo) {
+  LoopRun loop;
+  loop.run(startup_update + "P/" + std::string(5000, 'a') + ".png\n");
+  const auto lines = loop.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 34), "Error \"Cannot save the picture as ");
+  EXPECT_NE(lines.back().find("...\\\": the name is too long.\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -782,8 +784,37 @@ TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
+// The box of the blue mesh's pixels, pure or smoothed against the black
+// background; none when there are none.
+std::optional<Rect> bluish_bounds(const Image& image) {
+  std::optional<Rect> box;
+  int right = 0, bottom = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const support::Rgb pixel = image.at(x, y);
+      if (pixel[2] < 64 || pixel[0] >= 32 || pixel[1] >= 32) continue;
+      if (!box) box = Rect{x, y, 0, 0};
+      box->x = std::min(box->x, x);
+      box->y = std::min(box->y, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (box) {
+    box->width = right - box->x + 1;
+    box->height = bottom - box->y + 1;
+  }
+  return box;
+}
+
+// Waits until the engine has written the file that a save asked for.
+bool saved(const std::filesystem::path& file) {
+  return support::wait_until([&] { return std::filesystem::exists(file); },
+                             slow);
+}
+
 // The engine's numbers on the axes reach the canvas as text items in either
-// shell, and a saved SVG holds each of them.
+// shell, and a saved PDF holds each of them as text.
 TEST_P(LiveViewTest, NumbersOnTheAxesAreDrawnAndSaved) {
   session().eval(".about.ok invoke");
   const std::size_t first_line = session().upstream().size();
@@ -807,16 +838,18 @@ TEST_P(LiveViewTest, NumbersOnTheAxesAreDrawnAndSaved) {
   EXPECT_EQ(found.find("0 center"), std::string::npos) << found;
 
   const support::TempDir dir("numbers");
-  const auto svg = dir.path() / "numbers.svg";
-  session().eval("save_picture " + svg.string());
-  // Each text is one <tspan> of its <text>.
-  const std::string saved = support::read_file(svg);
-  std::vector<std::string> words;
-  for (std::size_t at = saved.find("<tspan"); at != std::string::npos;
-       at = saved.find("<tspan", at + 1)) {
-    const std::size_t from = saved.find('>', at) + 1;
-    words.push_back(saved.substr(from, saved.find('<', from) - from));
-  }
+  const auto pdf = dir.path() / "numbers.pdf";
+  session().eval("save_picture " + pdf.string());
+  ASSERT_TRUE(saved(pdf));
+  // Ghostscript reads the words back out of the PDF.
+  const Ending text =
+      support::run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                    "-sDEVICE=txtwrite", "-o", "-", pdf.string()},
+                   env_, 60s);
+  ASSERT_TRUE(text.status == 0) << text.err;
+  std::istringstream words_in(text.out);
+  std::vector<std::string> words{std::istream_iterator<std::string>(words_in),
+                                 std::istream_iterator<std::string>()};
   std::sort(words.begin(), words.end());
   std::string joined;
   for (const std::string& word : words) {
@@ -826,147 +859,136 @@ TEST_P(LiveViewTest, NumbersOnTheAxesAreDrawnAndSaved) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
-// Reads a whole file.
+// Each format that the engine writes is read back by a program that reads
+// it, at the canvas's size, with the picture that the canvas shows; a save
+// sends its line and nothing else, and draws nothing.
 TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
+  session().eval(".about.ok invoke");
+  settle();
   const support::TempDir dir("save");
-  // A hidden helper item, as the drag leaves while it waits, is no part of
-  // the picture.
-  session().eval(
-      ".canvas create line 0 0 50 50 -state hidden -tags view_pending");
-  // A text item, as the numbers on the axes are, in a corner the surface
-  // leaves empty, with characters that XML must escape.
-  const std::string label = "x = -2.5 & <\"y\">";
-  session().eval(".canvas create text 60 14 -fill white -tags label -text {" +
-                 label + "}");
-  const std::string label_box = session().eval(".canvas bbox label");
+  const Rect canvas = where(".canvas");
+  const std::string before = picture();
   const std::size_t first_line = session().upstream().size();
+  const std::size_t drawn = clears(session().downstream());
   auto query = [&](const std::vector<std::string>& argv) {
-    const Ending result = support::run(argv, env_);
+    const Ending result = support::run(argv, env_, 60s);
     EXPECT_TRUE(result.status == 0) << argv.front() << ": " << result.err;
     return result.out;
   };
+  const std::vector<std::string> names = {
+      "picture.svg", "picture.png", "picture.pdf", "picture.eps", "picture.ps"};
+  Lines expected_lines;
+  for (const std::string& name : names) {
+    const auto file = dir.path() / name;
+    session().eval("save_picture " + file.string());
+    expected_lines.push_back("P" + file.string());
+    ASSERT_TRUE(saved(file)) << name;
+  }
 
-  // SVG: an XML document with the background, and one element for each
-  // segment and each marker, in its colour and at its coordinates.
+  // SVG: an XML document of the canvas's size in pixels, with one stroke
+  // for the line items of each colour in turn.
   const auto svg = dir.path() / "picture.svg";
-  session().eval("save_picture " + svg.string());
   auto xpath = [&](const std::string& expression) {
     std::string value = query({"xmllint", "--xpath", expression, svg.string()});
     if (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   };
-  EXPECT_EQ(xpath("count(/*[local-name()='svg']/*)"), "197");
-  // The text at its point, centred on it as Tk's default anchor is.
-  const std::string text = "//*[local-name()='text']";
-  EXPECT_EQ(xpath("count(" + text + ")"), "1");
-  EXPECT_EQ(xpath("string(" + text + ")"), label);
-  EXPECT_EQ(xpath("string(" + text + "/@fill)"), "#ffffff");
-  EXPECT_EQ(xpath("string(" + text + "/@text-anchor)") + " " +
-                xpath("string(" + text + "/@dominant-baseline)"),
-            "middle central");
-  EXPECT_EQ(xpath("concat(" + text + "/*/@x, ' ', " + text + "/*/@y)"),
-            session().eval(".canvas coords label"));
-  EXPECT_EQ(xpath("count(//*[local-name()='line'][@stroke='#0000ff'])"), "180");
-  EXPECT_EQ(xpath("count(//*[local-name()='line'])"), "187");
-  EXPECT_EQ(xpath("count(//*[local-name()='path'][@fill='#ff0000'])"), "8");
-  EXPECT_EQ(xpath("string(//*[local-name()='rect']/@fill)"), "#000000");
-  // The first segment of the first line item, which may join many.
-  const std::string first_item = session().eval(
-      "lrange [lindex [lmap item [.canvas find all] {if {[.canvas type $item] "
-      "ne {line}} continue; .canvas coords $item}] 0] 0 3");
-  EXPECT_EQ(xpath("string(//*[local-name()='line'][1]/@x1)") + " " +
-                xpath("string(//*[local-name()='line'][1]/@y1)") + " " +
-                xpath("string(//*[local-name()='line'][1]/@x2)") + " " +
-                xpath("string(//*[local-name()='line'][1]/@y2)"),
-            first_item);
+  EXPECT_EQ(xpath("string(/*[local-name()='svg']/@width)"),
+            std::to_string(canvas.width) + "px");
+  EXPECT_EQ(xpath("string(/*[local-name()='svg']/@height)"),
+            std::to_string(canvas.height) + "px");
+  // The blue mesh, the grey axes and their red markers.
+  const std::string strokes = "//*[local-name()='path'][contains(@style,";
+  EXPECT_NE(xpath("count(" + strokes + "'stroke:rgb(0%,0%,100%)')])"), "0");
+  EXPECT_NE(xpath("count(//*[local-name()='path'][contains(@style,"
+                  "'fill:rgb(100%,0%,0%)')])"),
+            "0");
 
-  // PostScript, encapsulated or not: Ghostscript reads it and finds a
-  // picture in it.
-  for (const char* name : {"picture.eps", "picture.ps"}) {
+  // PNG, PDF and PostScript, encapsulated or not: read at the canvas's size
+  // with the blue mesh where the screen shows it.
+  const Image screen = support::screenshot(env_).crop(canvas);
+  const std::optional<Rect> screen_mesh = bluish_bounds(screen);
+  ASSERT_TRUE(screen_mesh);
+  for (const char* name :
+       {"picture.png", "picture.pdf", "picture.eps", "picture.ps"}) {
     SCOPED_TRACE(name);
     const auto file = dir.path() / name;
-    session().eval("save_picture " + file.string());
-    const Ending result =
-        support::run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                      "-sDEVICE=bbox", file.string()},
-                     env_);
-    EXPECT_TRUE(result.status == 0) << result.err;
-    EXPECT_NE(result.err.find("%%BoundingBox"), std::string::npos)
-        << result.err;
-    // Tk writes the text item as a PostScript string.
-    EXPECT_NE(support::read_file(file).find("(x = -2.5 & <\"y\">)"),
-              std::string::npos);
-  }
-
-  // PNG: the canvas's pixels, as a screenshot of it shows them.
-  const auto png = dir.path() / "picture.png";
-  session().eval("save_picture " + png.string());
-  const Image saved = support::read_picture(png, env_);
-  const Rect canvas = where(".canvas");
-  EXPECT_EQ(saved.width, canvas.width);
-  EXPECT_EQ(saved.height, canvas.height);
-  EXPECT_TRUE(saved == support::screenshot(env_).crop(canvas))
-      << "the PNG differs from the screen";
-  // The text's white pixels are in it.
-  Rect box;
-  ASSERT_EQ(std::sscanf(label_box.c_str(), "%d %d %d %d", &box.x, &box.y,
-                        &box.width, &box.height),
-            4);
-  box.width -= box.x;
-  box.height -= box.y;
-  const Image text_area = saved.crop(box);
-  int white = 0;
-  for (int y = 0; y < text_area.height; ++y) {
-    for (int x = 0; x < text_area.width; ++x) {
-      const support::Rgb pixel = text_area.at(x, y);
-      white += pixel[0] > 230 && pixel[1] > 230 && pixel[2] > 230;
+    auto read = file;
+    if (file.extension() != ".png") {
+      read = dir.path() / (std::string(name) + ".back.png");
+      query({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+             "-r72", "-dEPSCrop", "-o", read.string(), file.string()});
     }
+    const Image back = support::read_picture(read, env_);
+    EXPECT_EQ(back.width, canvas.width);
+    EXPECT_EQ(back.height, canvas.height);
+    const std::optional<Rect> mesh = bluish_bounds(back);
+    ASSERT_TRUE(mesh);
+    EXPECT_NEAR(mesh->x, screen_mesh->x, 2);
+    EXPECT_NEAR(mesh->y, screen_mesh->y, 2);
+    EXPECT_NEAR(mesh->width, screen_mesh->width, 3);
+    EXPECT_NEAR(mesh->height, screen_mesh->height, 3);
   }
-  EXPECT_GT(white, 10) << label_box;
 
   // Saving again replaces the file whole.
   session().eval("save_picture " + svg.string());
+  expected_lines.push_back("P" + svg.string());
+  settle();
   EXPECT_EQ(support::read_file(svg).substr(0, 5), "<?xml");
 
-  std::set<std::filesystem::path> files;
+  std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    files.insert(entry.path());
+    if (entry.path().string().find(".back.") == std::string::npos) {
+      files.insert(entry.path().filename().string());
+    }
   }
-  EXPECT_EQ(files, (std::set<std::filesystem::path>{
-                       svg, png, dir.path() / "picture.eps",
-                       dir.path() / "picture.ps"}));
-  EXPECT_EQ(sent_since(first_line), Lines{});
+  EXPECT_EQ(files, std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(sent_since(first_line), expected_lines);
+  EXPECT_EQ(clears(session().downstream()), drawn);
+  EXPECT_EQ(picture(), before);
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
 TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
+  session().eval(".about.ok invoke");
   const support::TempDir dir("bad-save");
   std::filesystem::create_directory(dir.path() / "folder.svg");
   struct Row {
-    std::filesystem::path path;
+    std::string path;
     const char* why;  // what the message says
+    bool sent;        // whether the line goes to the engine
   };
+  const std::string ends = ".png, .svg, .pdf, .eps or .ps";
   const Row rows[] = {
-      {dir.path() / "picture.bmp", ".svg, .png, .eps or .ps"},
-      {dir.path() / "picture", ".svg, .png, .eps or .ps"},
-      {dir.path() / "no" / "such" / "folder" / "picture.svg",
-       "no such file or directory"},
-      {dir.path() / "no" / "such" / "folder" / "picture.png",
-       "no such file or directory"},
-      {dir.path() / "folder.svg", "folder"},
+      {(dir.path() / "picture.bmp").string(), ends.c_str(), true},
+      {(dir.path() / "picture").string(), ends.c_str(), true},
+      {(dir.path() / "no" / "such" / "folder" / "picture.svg").string(),
+       "No such file or directory", true},
+      {(dir.path() / "no" / "such" / "folder" / "picture.png").string(),
+       "No such file or directory", true},
+      {(dir.path() / "folder.svg").string(), "Is a directory", true},
+      {(dir.path() / "two\nlines.png").string(), "line break", false},
   };
   const std::string before = picture();
   const std::size_t first_line = session().upstream().size();
+  Lines expected_lines;
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.path.string());
-    session().eval("save_picture {" + row.path.string() + "}");
-    ASSERT_EQ(session().eval("winfo exists .error0"), "1");
+    SCOPED_TRACE(row.path);
+    // A query is one line: the line break goes in as Tcl's escape.
+    std::string word = row.path;
+    const std::size_t at = word.find('\n');
+    if (at != std::string::npos) word.replace(at, 1, "<LF>");
+    session().eval("save_picture [string map [list <LF> \\n] {" + word + "}]");
+    if (row.sent) expected_lines.push_back("P" + row.path);
+    ASSERT_EQ(session().wait_for("winfo exists .error0", "1", slow), "1");
     const std::string message = session().eval(".error0.message cget -text");
-    EXPECT_NE(message.find(row.path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("Cannot save the picture as \"" + row.path + "\""),
+              std::string::npos)
+        << message;
     EXPECT_NE(message.find(row.why), std::string::npos) << message;
     session().eval(".error0.ok invoke");
   }
-  // Nothing else: no file, no line for the engine, the same picture.
+  // Nothing else: no file, no other line for the engine, the same picture.
   std::vector<std::filesystem::path> files;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(dir.path())) {
@@ -974,7 +996,7 @@ TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
   }
   EXPECT_EQ(files,
             std::vector<std::filesystem::path>{dir.path() / "folder.svg"});
-  EXPECT_EQ(sent_since(first_line), Lines{});
+  EXPECT_EQ(sent_since(first_line), expected_lines);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(session().shell_errors(), Lines{});
 }

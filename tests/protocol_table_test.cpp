@@ -57,6 +57,15 @@ TEST(ProtocolTableTest, GroupsAndPasses) {
   }
   lines.push_back("?");
   EXPECT_EQ(protocol::passes_for(lines), 6);
+  // A save of the picture is a pass that draws nothing; a colour line that
+  // begins with its letter is no save.
+  lines.push_back("P/tmp/picture.png");
+  for (const std::string& line :
+       protocol::group('F', {"cube.data", "Purple", "Pink", "30"})) {
+    lines.push_back(line);
+  }
+  EXPECT_EQ(protocol::passes_for(lines), 8);
+  EXPECT_EQ(protocol::drawing_passes_for(lines), 7);
   // A group cut short still begins its pass.
   EXPECT_EQ(protocol::passes_for({"D1", "2"}), 1);
 }

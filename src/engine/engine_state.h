@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "formula.h"
 #include "geometry.h"
@@ -26,6 +27,8 @@ struct EngineState {
   double xrot = 0.392, yrot = 0.196, zrot = 0.196;
   double zoom = 30.0;
   double center_x = 150.0, center_y = 150.0;
+  // The canvas's size, from the same line as its centre.
+  int canvas_width = 300, canvas_height = 300;
   double exag = 3.0;
   int res = 10;
   double minx = -3.14, maxx = 3.14, miny = -3.14, maxy = 3.14;
@@ -37,6 +40,8 @@ struct EngineState {
   // The canvas's background, as the interface names it: what a picture of
   // the canvas is drawn on.
   TextBuffer<colour_capacity> background{};
+  // Where the last picture is to be saved.
+  TextBuffer<file_name_capacity> picture_file{};
   int show_surface = 1, show_points = 0, show_axes = 1;
   // Nonzero: what the surface lies in front of is left out of the drawing.
   int hidden_lines = 0;
@@ -61,6 +66,9 @@ struct EngineState {
   HiddenLineIndex hidden_index{};
   // The colours by height, escaped once for every pass.
   HeightColourWords height_colour_words;
+  // Every line the last drawing pass wrote into the shell: the picture that
+  // a save writes.
+  std::string picture;
 };
 
 // What one pass has to do once its command has been applied.
@@ -75,6 +83,8 @@ struct PassFlags {
   // reported on this pass.
   bool new_function = false;
   bool quit = false;  // the engine ends after this pass
+  // The pass writes the last picture into picture_file and draws nothing.
+  bool save_picture = false;
 };
 
 // Sets the four domain copies of the axis chain from the state's domain.

@@ -31,12 +31,12 @@ namespace eval view {
 
 # The line of one kind, with the value that its setting holds now ("apply":
 # the full update; "view": all that an opened view needs; "fit": the zoom
-# that fits the picture as it is drawn now); the senders are made from the
-# engine's protocol table.
+# that fits the picture as it is drawn now; {P PATH}: save the picture); the
+# senders are made from the engine's protocol table.
 proc view::send {kind} {
     global xrot yrot zrot ZOOM RES EXAG HIDDEN NUMBERS BY_HEIGHT
     global minx maxx miny maxy
-    switch -- $kind {
+    switch -- [lindex $kind 0] {
         x {send::x $xrot}
         y {send::y $yrot}
         z {send::z $zrot}
@@ -51,6 +51,7 @@ proc view::send {kind} {
         fit {fit}
         apply {full_update}
         view {view_update}
+        P {send::P [lindex $kind 1]}
     }
 }
 
@@ -67,18 +68,32 @@ proc view::send_background {} {
     }
 }
 
+# 1 for a kind of line that the engine answers without a redraw.
+proc view::draws_nothing {kind} {
+    expr {[lindex $kind 0] eq "P"}
+}
+
 # Asks for the line of a kind to go out. It goes at once unless a redraw is
 # awaited; then it waits, merged with an earlier wish of its kind, so that a
 # hand or a held key never puts more than one redraw in flight. "t" zeroes
-# the angles, so it takes the place of their pending lines.
+# the angles, so it takes the place of their pending lines. Nothing merges
+# with a line before a pending save, which keeps the picture it was asked
+# for.
 proc view::want {kind} {
     variable pending
+    set start 0
+    foreach save [lsearch -all -exact -index 0 $pending P] {
+        set start [expr {$save + 1}]
+    }
+    set before [lrange $pending 0 [expr {$start - 1}]]
+    set after [lrange $pending $start end]
     if {$kind eq "t"} {
-        set pending [lsearch -all -inline -not -regexp $pending {^[xyz]$}]
+        set after [lsearch -all -inline -not -regexp $after {^[xyz]$}]
     }
-    if {$kind ni $pending} {
-        lappend pending $kind
+    if {$kind ni $after} {
+        lappend after $kind
     }
+    set pending [list {*}$before {*}$after]
     pump
 }
 
@@ -107,10 +122,21 @@ proc view::pump {} {
         set pending {}
         set hurry 0
     } else {
-        set pending [lassign $pending kinds]
+        # A kind may be a list itself ({P PATH}).
+        set kinds [lrange $pending 0 0]
+        set pending [lrange $pending 1 end]
     }
+    set redraws 0
     foreach kind $kinds {
         send $kind
+        if {![draws_nothing $kind]} {
+            set redraws 1
+        }
+    }
+    # A save draws nothing: the next line may follow at once.
+    if {!$redraws} {
+        pump
+        return
     }
     # Every pass of the engine begins with ".canvas delete all", which takes
     # this hidden item away: while it is there, the redraw has not begun.

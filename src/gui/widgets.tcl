@@ -386,8 +386,8 @@ VI. Mouse and Keys
      Ctrl+S              File, Save picture...
      Ctrl+Q              File, Quit
      F1                  this help
-   \"Save picture...\" writes the picture as .svg, .png, .eps
-   or .ps, by the name's ending.
+   \"Save picture...\" writes the picture as .png, .svg, .pdf,
+   .eps or .ps, by the name's ending.
 
 VII. Views
    \"Save view...\" in the \"File\" menu writes every setting

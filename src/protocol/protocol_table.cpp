@@ -36,6 +36,7 @@ constexpr std::array<GroupLine, 1> points_off{
     {{'G', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> axes_on{{{'a', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> axes_off{{{'b', none, ValueKind::none, ""}}};
+constexpr std::array<GroupLine, 1> save_to{{{'P', picture_file, name, "path"}}};
 constexpr std::array<GroupLine, 1> quit_line{
     {{'q', none, ValueKind::none, ""}}};
 
@@ -93,6 +94,8 @@ constexpr std::array table{
     Command{'N', "numbers on the axes on (1) or off (0)", redraw, numbers},
     Command{'C', "colour by height on (1) or off (0)", redraw, by_height},
     Command{'B', "the canvas's background colour", redraw, background_is},
+    Command{'P', "save the picture last drawn", PassWork::save_picture,
+            save_to},
     Command{'q', "quit", PassWork::quit, quit_line},
 };
 
@@ -140,14 +143,31 @@ std::string group_text(char letter, const std::vector<std::string>& values) {
   return text;
 }
 
-int passes_for(const std::vector<std::string>& lines) {
+namespace {
+
+// The passes that these lines begin, counting only those whose command (or
+// none) passes the test.
+template <class Counts>
+int count_passes(const std::vector<std::string>& lines, Counts counts) {
   int passes = 0;
   for (std::size_t i = 0; i < lines.size();) {
     const char letter = lines[i].empty() ? '\0' : lines[i][0];
-    ++passes;
+    if (counts(find_command(letter))) ++passes;
     i += group_length(letter);
   }
   return passes;
+}
+
+}  // namespace
+
+int passes_for(const std::vector<std::string>& lines) {
+  return count_passes(lines, [](const Command*) { return true; });
+}
+
+int drawing_passes_for(const std::vector<std::string>& lines) {
+  return count_passes(lines, [](const Command* command) {
+    return command == nullptr || command->work != PassWork::save_picture;
+  });
 }
 
 std::string tcl_senders() {

@@ -53,15 +53,17 @@ enum class Field : std::uint8_t {
   axis_numbers,
   height_colours,
   background,
+  picture_file,
 };
 
 // What the pass that a command begins computes before it draws.
 enum class PassWork : std::uint8_t {
-  redraw,       // draw what was last projected
-  reproject,    // project the stored samples and points again
-  resample,     // sample the function again and project everything
-  load_points,  // read the named point file (then sample and project)
-  quit,         // draw, then end the engine
+  redraw,        // draw what was last projected
+  reproject,     // project the stored samples and points again
+  resample,      // sample the function again and project everything
+  load_points,   // read the named point file (then sample and project)
+  quit,          // draw, then end the engine
+  save_picture,  // write the last picture to the named file; no drawing
 };
 
 // One line of a group.
@@ -106,6 +108,10 @@ std::string group_text(char letter, const std::vector<std::string>& values);
 // interface printed them: the further lines of a group begin none. A group
 // cut short at the end still counts as begun.
 int passes_for(const std::vector<std::string>& lines);
+
+// The same passes less the saves of the picture: those that draw, each
+// beginning with the clear line.
+int drawing_passes_for(const std::vector<std::string>& lines);
 
 // The Tcl procedures `send::LETTER` that print each group, one argument per
 // value, made from the table for the GUI script.

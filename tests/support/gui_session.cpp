@@ -293,10 +293,11 @@ std::optional<int> GuiSession::wait_engine_exit(
 int passes_for(const std::vector<std::string>& upstream) {
   // One more line begins a pass of its own only after a group that has all
   // its lines; otherwise it joins the group that is still arriving.
-  const int begun = protocol::passes_for(upstream);
+  // Saves of the picture draw nothing and are not counted.
+  const int begun = protocol::drawing_passes_for(upstream);
   std::vector<std::string> one_more = upstream;
   one_more.emplace_back();
-  return protocol::passes_for(one_more) > begun ? begun : begun - 1;
+  return protocol::drawing_passes_for(one_more) > begun ? begun : begun - 1;
 }
 
 }  // namespace gui

@@ -81,9 +81,10 @@ class GuiSession {
   pid_t shell_pid_ = -1;
 };
 
-// How many passes the engine has begun for these upstream lines, counted with
-// the protocol table: a group whose further lines are still arriving has
-// begun none yet.
+// How many drawing passes (each begins with the clear line) the engine has
+// begun for these upstream lines, counted with the protocol table: a group
+// whose further lines are still arriving has begun none yet, and a save of
+// the picture draws nothing.
 int passes_for(const std::vector<std::string>& upstream);
 
 }  // namespace gui
