@@ -39,9 +39,8 @@ FileStream open_tee(Tee& tee) {
 // opens the error window.
 void save_last_picture(EngineState& state, const PassFlags& flags,
                        std::FILE* out) {
-  // The canvas's background until the protocol carries its colour.
   const Picture picture{state.picture, state.canvas_width, state.canvas_height,
-                        "black"};
+                        state.background.data()};
   if (flags.name_refused ||
       !save_picture(picture, state.picture_file.data(), state.message)) {
     write_error_window(out, state.message.data());

@@ -117,9 +117,8 @@ void draw_text(cairo_t* cr, const DownstreamLine& item, Rgb colour,
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
   const TextBox box{extents.x_advance, font.ascent, font.descent};
-  // The anchor comes with the item once the protocol carries it.
-  const TextOrigin origin =
-      place_text(item.coords[0], item.coords[1], {}, box, style.on_pixels);
+  const TextOrigin origin = place_text(item.coords[0], item.coords[1],
+                                       item.anchor, box, style.on_pixels);
   set_colour(cr, colour);
   cairo_move_to(cr, origin.x, origin.baseline);
   cairo_show_text(cr, text.c_str());
