@@ -26,6 +26,10 @@ struct EngineState {
   double xrot = 0.392, yrot = 0.196, zrot = 0.196;
   double zoom = 30.0;
   double center_x = 150.0, center_y = 150.0;
+  // The canvas's size, as the last geometry line gave it; the centre is its
+  // middle. A view file records it, so that opening the view in another
+  // size scales the zoom.
+  int canvas_width = 300, canvas_height = 300;
   double exag = 3.0;
   int res = 10;
   double minx = -3.14, maxx = 3.14, miny = -3.14, maxy = 3.14;
@@ -34,6 +38,10 @@ struct EngineState {
   TextBuffer<colour_capacity> point_color{};
   TextBuffer<colour_capacity> line_color{};
   TextBuffer<file_name_capacity> data_file{};
+  // The canvas's background: the GUI paints it, view files hold it.
+  TextBuffer<colour_capacity> background{};
+  // The view file that the pass's "O" or "W" line names.
+  TextBuffer<file_name_capacity> view_path{};
   int show_surface = 1, show_points = 0, show_axes = 1;
   // Nonzero: what the surface lies in front of is left out of the drawing.
   int hidden_lines = 0;
@@ -71,7 +79,9 @@ struct PassFlags {
   // An "f" group set the function text: a text that reads neither way is
   // reported on this pass.
   bool new_function = false;
-  bool quit = false;  // the engine ends after this pass
+  bool open_view = false;  // read the named view file and take its settings
+  bool save_view = false;  // write the settings into the named view file
+  bool quit = false;       // the engine ends after this pass
 };
 
 // Sets the four domain copies of the axis chain from the state's domain.

@@ -14,9 +14,11 @@ using protocol::ValueKind;
 void set_center(EngineState& state, const Geometry& geometry) {
   if (geometry.has_width) {
     state.center_x = static_cast<double>(geometry.width / 2);
+    state.canvas_width = geometry.width;
   }
   if (geometry.has_height) {
     state.center_y = static_cast<double>(geometry.height / 2);
+    state.canvas_height = geometry.height;
   }
 }
 
@@ -59,6 +61,10 @@ std::span<char> text_field(EngineState& state, Field field) {
       return state.line_color;
     case Field::data_file:
       return state.data_file;
+    case Field::background:
+      return state.background;
+    case Field::view_path:
+      return state.view_path;
     default:
       return {};
   }
@@ -131,6 +137,11 @@ void apply_switches(char letter, EngineState& state, PassFlags& flags) {
     case 'a':
       state.show_axes = 1;
       break;
+    case 'O':
+    case 'W':
+      // A line without a name names no file, not the last one.
+      state.view_path[0] = '\0';
+      break;
     case 'b':
       state.show_axes = 0;
       break;
@@ -151,6 +162,12 @@ void set_work(protocol::PassWork work, PassFlags& flags) {
       break;
     case protocol::PassWork::load_points:
       flags.load_points = true;
+      break;
+    case protocol::PassWork::open_view:
+      flags.open_view = true;
+      break;
+    case protocol::PassWork::save_view:
+      flags.save_view = true;
       break;
     case protocol::PassWork::quit:
       flags.quit = true;

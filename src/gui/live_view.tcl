@@ -25,11 +25,13 @@ namespace eval view {
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
-# the full update; "view": all that an opened view needs); the senders are made from the engine's protocol table.
+# the full update; {open PATH} and {save PATH}: a view file for the engine
+# to open or to save, with the background, which only the GUI changes);
+# the senders are made from the engine's protocol table.
 proc view::send {kind} {
     global xrot yrot zrot ZOOM RES EXAG HIDDEN NUMBERS BY_HEIGHT
-    global minx maxx miny maxy
-    switch -- $kind {
+    global minx maxx miny maxy BACKGROUND
+    switch -- [lindex $kind 0] {
         x {send::x $xrot}
         y {send::y $yrot}
         z {send::z $zrot}
@@ -42,7 +44,11 @@ proc view::send {kind} {
         N {send::N $NUMBERS}
         C {send::C $BY_HEIGHT}
         apply {full_update}
-        view {view_update}
+        open {send::O [lindex $kind 1]}
+        save {
+            send::B [string trim $BACKGROUND]
+            send::W [lindex $kind 1]
+        }
     }
 }
 

@@ -52,6 +52,8 @@ enum class Field : std::uint8_t {
   hidden_lines,
   axis_numbers,
   height_colours,
+  background,
+  view_path,
 };
 
 // What the pass that a command begins computes before it draws.
@@ -60,6 +62,8 @@ enum class PassWork : std::uint8_t {
   reproject,    // project the stored samples and points again
   resample,     // sample the function again and project everything
   load_points,  // read the named point file (then sample and project)
+  open_view,    // read the named view file and take its settings
+  save_view,    // write the settings into the named view file
   quit,         // draw, then end the engine
 };
 
@@ -120,6 +124,10 @@ inline constexpr std::string_view text_option = "-text ";  // after a blank
 inline constexpr std::string_view fill_option = "-fill ";  // after a blank
 inline constexpr std::string_view error_call_prefix = "Error \"";
 inline constexpr std::string_view error_call_suffix = "\"";
+// The settings of an opened view for the GUI's globals, as
+//   view::opened NAME "VALUE" NAME "VALUE" ...
+// with each name a view file's, each value escaped inside its quotes.
+inline constexpr std::string_view view_call_prefix = "view::opened";
 
 // The characters that Tcl reads as substitution, quoting or command syntax
 // inside or outside double quotes; text from outside gets a backslash before

@@ -94,14 +94,6 @@ bool is_decimal_number(std::string_view text) {
   return at == text.size();
 }
 
-// The shortest text that reads back as the same double.
-std::string canonical_number(double value) {
-  std::array<char, 32> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
-}
-
 // A whole decimal number in int's range, leading zeros and a plus allowed.
 bool read_whole(std::string_view text, int& value) {
   if (!text.empty() && text.front() == '+') {
@@ -125,7 +117,7 @@ std::string_view check_kind(ViewKind kind, std::string_view value,
       if (!is_decimal_number(bare)) return "must be a number";
       const double parsed = view_number(bare);
       if (!std::isfinite(parsed)) return "must be a number";
-      canonical = canonical_number(parsed);
+      canonical = format_view_number(parsed);
       return {};
     }
     case integer: {
@@ -280,6 +272,13 @@ bool read_view_size(std::string_view value, int& width, int& height) {
   width = read_w;
   height = read_h;
   return true;
+}
+
+std::string format_view_number(double value) {
+  std::array<char, 32> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string(buffer.data(), result.ptr);
 }
 
 double view_number(std::string_view value) {

@@ -101,6 +101,10 @@ bool read_view_size(std::string_view value, int& width, int& height);
 // The number in a checked value (canonical or not).
 double view_number(std::string_view value);
 
+// A number in canonical form: the shortest decimal that reads back as the
+// same double ("inf" or "nan" for those, which no view holds).
+std::string format_view_number(double value);
+
 // Reads a view from text. On a fault, why holds the reason ("line 3,
 // \"zom 30\": unknown name \"zom\"." or "it has no \"axes\" line.") and
 // line the number of the first bad line (0: the view as a whole).
