@@ -1,19 +1,78 @@
 #include "command_loop.h"
 
+#include <string>
+
+#include "child.h"
 #include "downstream.h"
+#include "file_stream.h"
+#include "picture_file.h"
 #include "redraw.h"
 #include "upstream.h"
 #include "view_pass.h"
 
+namespace {
+
+// A drawing pass writes through this stream: everything goes on into the
+// shell, and is kept as the picture that a save writes. A flush of it
+// flushes the shell's stream too, so an error window still opens at once.
+struct Tee {
+  std::string* kept;
+  std::FILE* shell;
+};
+
+ssize_t write_tee(void* cookie, const char* data, std::size_t size) {
+  const auto* tee = static_cast<const Tee*>(cookie);
+  tee->kept->append(data, size);
+  std::fwrite(data, 1, size, tee->shell);
+  std::fflush(tee->shell);
+  // A shell that has gone shows as the end of its input, not here.
+  return static_cast<ssize_t>(size);
+}
+
+FileStream open_tee(Tee& tee) {
+  FileStream stream(
+      fopencookie(&tee, "w", {nullptr, write_tee, nullptr, nullptr}));
+  if (stream) give_write_buffer(stream);
+  return stream;
+}
+
+// Writes the last picture to the named file, drawing nothing; a failure
+// opens the error window.
+void save_last_picture(EngineState& state, const PassFlags& flags,
+                       std::FILE* out) {
+  const Picture picture{state.picture, state.canvas_width, state.canvas_height,
+                        state.background.data()};
+  if (flags.name_refused ||
+      !save_picture(picture, state.picture_file.data(), state.message)) {
+    write_error_window(out, state.message.data());
+  }
+}
+
+}  // namespace
+
 int command_loop(EngineState& state, std::FILE* in, std::FILE* out) {
   LineReader lines(in);
+  Tee tee{&state.picture, out};
+  FileStream pass_stream = open_tee(tee);
   for (;;) {
     PassFlags flags;
     // A group cut short by the end of input runs no pass at all.
     if (!read_command(lines, state, flags)) break;
-    write_clear(out);
+    if (flags.save_picture) {
+      save_last_picture(state, flags, out);
+      std::fflush(out);
+      continue;
+    }
+    // Without the tee (no memory for it), the pass goes straight to the
+    // shell and the last picture stays as it was.
+    std::FILE* pass_out = pass_stream ? pass_stream.get() : out;
+    if (pass_stream) state.picture.clear();
+    // An opened view's settings and any error go to the shell alone, ahead
+    // of the pass.
     view_file_work(state, flags, out);
-    redraw(state, flags, out);
+    write_clear(pass_out);
+    redraw(state, flags, pass_out);
+    std::fflush(pass_out);
     std::fflush(out);
     if (flags.quit) break;
   }

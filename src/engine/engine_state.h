@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "formula.h"
 #include "geometry.h"
@@ -26,9 +27,8 @@ struct EngineState {
   double xrot = 0.392, yrot = 0.196, zrot = 0.196;
   double zoom = 30.0;
   double center_x = 150.0, center_y = 150.0;
-  // The canvas's size, as the last geometry line gave it; the centre is its
-  // middle. A view file records it, so that opening the view in another
-  // size scales the zoom.
+  // The canvas's size, from the same line as its centre. A view file
+  // records it, so that opening the view in another size scales the zoom.
   int canvas_width = 300, canvas_height = 300;
   double exag = 3.0;
   int res = 10;
@@ -42,6 +42,8 @@ struct EngineState {
   TextBuffer<colour_capacity> background{};
   // The view file that the pass's "O" or "W" line names.
   TextBuffer<file_name_capacity> view_path{};
+  // Where the last picture is to be saved.
+  TextBuffer<file_name_capacity> picture_file{};
   int show_surface = 1, show_points = 0, show_axes = 1;
   // Nonzero: what the surface lies in front of is left out of the drawing.
   int hidden_lines = 0;
@@ -66,6 +68,9 @@ struct EngineState {
   HiddenLineIndex hidden_index{};
   // The colours by height, escaped once for every pass.
   HeightColourWords height_colour_words;
+  // Every line the last drawing pass wrote into the shell: the picture that
+  // a save writes.
+  std::string picture;
 };
 
 // What one pass has to do once its command has been applied.
@@ -82,6 +87,8 @@ struct PassFlags {
   bool open_view = false;  // read the named view file and take its settings
   bool save_view = false;  // write the settings into the named view file
   bool quit = false;       // the engine ends after this pass
+  // The pass writes the last picture into picture_file and draws nothing.
+  bool save_picture = false;
 };
 
 // Sets the four domain copies of the axis chain from the state's domain.

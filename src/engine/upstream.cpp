@@ -1,6 +1,7 @@
 #include "upstream.h"
 
 #include "engine_state.h"
+#include "picture_file.h"
 #include "protocol_table.h"
 
 namespace {
@@ -13,12 +14,12 @@ using protocol::ValueKind;
 // size the line lacks stays as the last line (or the start) left it.
 void set_center(EngineState& state, const Geometry& geometry) {
   if (geometry.has_width) {
-    state.center_x = static_cast<double>(geometry.width / 2);
     state.canvas_width = geometry.width;
+    state.center_x = static_cast<double>(geometry.width / 2);
   }
   if (geometry.has_height) {
-    state.center_y = static_cast<double>(geometry.height / 2);
     state.canvas_height = geometry.height;
+    state.center_y = static_cast<double>(geometry.height / 2);
   }
 }
 
@@ -65,6 +66,8 @@ std::span<char> text_field(EngineState& state, Field field) {
       return state.background;
     case Field::view_path:
       return state.view_path;
+    case Field::picture_file:
+      return state.picture_file;
     default:
       return {};
   }
@@ -105,7 +108,11 @@ void store(const GroupLine& line, const char* text, EngineState& state,
       if (read_name(text, text_field(state, line.field)) ==
           NameRead::too_long) {
         flags.name_refused = true;
-        opening_message(text, state.message);
+        if (line.field == Field::picture_file) {
+          saving_message(text, "the name is too long", state.message);
+        } else {
+          opening_message(text, state.message);
+        }
       }
       break;
     case ValueKind::geometry:
@@ -171,6 +178,9 @@ void set_work(protocol::PassWork work, PassFlags& flags) {
       break;
     case protocol::PassWork::quit:
       flags.quit = true;
+      break;
+    case protocol::PassWork::save_picture:
+      flags.save_picture = true;
       break;
   }
 }

@@ -40,6 +40,7 @@ constexpr std::array<GroupLine, 1> open_view_line{
     {{'O', view_path, name, "path"}}};
 constexpr std::array<GroupLine, 1> save_view_line{
     {{'W', view_path, name, "path"}}};
+constexpr std::array<GroupLine, 1> save_to{{{'P', picture_file, name, "path"}}};
 constexpr std::array<GroupLine, 1> quit_line{
     {{'q', none, ValueKind::none, ""}}};
 
@@ -100,6 +101,8 @@ constexpr std::array table{
     Command{'O', "open a view file", PassWork::open_view, open_view_line},
     Command{'W', "save the view into a file", PassWork::save_view,
             save_view_line},
+    Command{'P', "save the picture last drawn", PassWork::save_picture,
+            save_to},
     Command{'q', "quit", PassWork::quit, quit_line},
 };
 

@@ -54,17 +54,19 @@ enum class Field : std::uint8_t {
   height_colours,
   background,
   view_path,
+  picture_file,
 };
 
 // What the pass that a command begins computes before it draws.
 enum class PassWork : std::uint8_t {
-  redraw,       // draw what was last projected
-  reproject,    // project the stored samples and points again
-  resample,     // sample the function again and project everything
-  load_points,  // read the named point file (then sample and project)
-  open_view,    // read the named view file and take its settings
-  save_view,    // write the settings into the named view file
-  quit,         // draw, then end the engine
+  redraw,        // draw what was last projected
+  reproject,     // project the stored samples and points again
+  resample,      // sample the function again and project everything
+  load_points,   // read the named point file (then sample and project)
+  open_view,     // read the named view file and take its settings
+  save_view,     // write the settings into the named view file
+  quit,          // draw, then end the engine
+  save_picture,  // write the last picture to the named file; no drawing
 };
 
 // One line of a group.

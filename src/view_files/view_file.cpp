@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "atomic_file.h"
+#include "atomic_file.h"  // the protocol layer's
 
 namespace {
 
@@ -220,13 +220,16 @@ void write_message(std::span<char, view_message_capacity> message,
 }
 
 // A system error as Tcl words it: the text in lower case at its start.
-std::string system_error(int error) {
-  std::string text = std::strerror(error);
+std::string lower_start(std::string text) {
   if (!text.empty()) {
     text[0] =
         static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   }
   return text;
+}
+
+std::string system_error(int error) {
+  return lower_start(std::strerror(error));
 }
 
 }  // namespace
@@ -439,9 +442,18 @@ bool write_view_file(const char* path, const ViewSettings& view,
       return false;
     }
   }
-  const int error = write_atomically(path, format_view(view));
-  if (error == 0) return true;
-  write_message(message, opening, path,
-                error == EISDIR ? "that is a folder." : system_error(error));
+  struct stat status {};
+  if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+    write_message(message, opening, path, "that is a folder.");
+    return false;
+  }
+  const std::string text = format_view(view);
+  AtomicFile file;
+  std::string reason;
+  if (file.open(path, reason) && file.write(text.data(), text.size(), reason) &&
+      file.commit(reason)) {
+    return true;
+  }
+  write_message(message, opening, path, lower_start(reason));
   return false;
 }

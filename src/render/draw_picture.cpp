@@ -1,0 +1,222 @@
+#include "draw_picture.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "colour_names.h"
+#include "item_line.h"
+
+namespace {
+
+// The canvas's rounding of a coordinate to a screen pixel: half away from
+// zero.
+double canvas_round(double value) {
+  return value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
+}
+
+// The colours of one drawing, each word read once.
+class Colours {
+ public:
+  // The colour of an escaped word; false with the canvas's message.
+  bool find(std::string_view escaped, Rgb& colour, std::string& error) {
+    const auto known = read_.find(escaped);
+    if (known != read_.end()) {
+      colour = known->second;
+      return true;
+    }
+    const std::string word = unescape_tcl(escaped);
+    const ColourRead result = read_colour(word, colour);
+    if (result != ColourRead::ok) {
+      error = colour_message(result, word);
+      return false;
+    }
+    read_.emplace(escaped, colour);
+    return true;
+  }
+
+ private:
+  std::unordered_map<std::string_view, Rgb> read_;
+};
+
+void set_colour(cairo_t* cr, Rgb colour) {
+  cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0,
+                       colour.blue / 255.0);
+}
+
+// A point of an item as the surface takes it: on pixels, the centre of the
+// pixel the canvas rounds it to.
+double pixel_point(double value, const DrawStyle& style) {
+  return style.on_pixels ? canvas_round(value) + 0.5 : value;
+}
+
+// Line items of one colour, drawn with one stroke: the canvas draws each 1
+// px wide with flat ends.
+class LineBatch {
+ public:
+  LineBatch(cairo_t* cr, const DrawStyle& style) : cr_(cr), style_(style) {}
+
+  void add(const std::array<double, 4>& coords, Rgb colour) {
+    if (open_ && !(colour == colour_)) flush();
+    colour_ = colour;
+    open_ = true;
+    cairo_move_to(cr_, pixel_point(coords[0], style_),
+                  pixel_point(coords[1], style_));
+    cairo_line_to(cr_, pixel_point(coords[2], style_),
+                  pixel_point(coords[3], style_));
+  }
+
+  void flush() {
+    if (!open_) return;
+    set_colour(cr_, colour_);
+    cairo_stroke(cr_);
+    open_ = false;
+  }
+
+ private:
+  cairo_t* cr_;
+  const DrawStyle& style_;
+  Rgb colour_;
+  bool open_ = false;
+};
+
+// The canvas fills the rectangle's corners' span and outlines it in black,
+// 1 px wide, centred on its edge.
+void draw_rectangle(cairo_t* cr, const std::array<double, 4>& coords, Rgb fill,
+                    const DrawStyle& style) {
+  double x1 = std::min(coords[0], coords[2]);
+  double y1 = std::min(coords[1], coords[3]);
+  double x2 = std::max(coords[0], coords[2]);
+  double y2 = std::max(coords[1], coords[3]);
+  double offset = 0;
+  if (style.on_pixels) {
+    x1 = canvas_round(x1);
+    y1 = canvas_round(y1);
+    // At least one pixel either way, as on the screen.
+    x2 = std::max(canvas_round(x2), x1 + 1);
+    y2 = std::max(canvas_round(y2), y1 + 1);
+    offset = 0.5;
+  }
+  cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+  set_colour(cr, fill);
+  cairo_fill(cr);
+  cairo_rectangle(cr, x1 + offset, y1 + offset, x2 - x1, y2 - y1);
+  set_colour(cr, Rgb{});
+  cairo_stroke(cr);
+}
+
+void draw_text(cairo_t* cr, const DownstreamLine& item, Rgb colour,
+               const DrawStyle& style) {
+  const std::string text = unescape_tcl(item.text);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  const TextBox box{extents.x_advance, font.ascent, font.descent};
+  // The anchor comes with the item once the protocol carries it.
+  const TextOrigin origin =
+      place_text(item.coords[0], item.coords[1], {}, box, style.on_pixels);
+  set_colour(cr, colour);
+  cairo_move_to(cr, origin.x, origin.baseline);
+  cairo_show_text(cr, text.c_str());
+}
+
+// The share of the block's width left of the anchor's point and of its
+// height above it.
+struct AnchorShares {
+  int left_half = 1;  // 0, 1 or 2 halves
+  int above_half = 1;
+};
+
+AnchorShares anchor_shares(std::string_view anchor) {
+  AnchorShares shares;
+  if (anchor == "center" || anchor.empty()) return shares;
+  if (anchor.starts_with('n')) shares.above_half = 0;
+  if (anchor.starts_with('s')) shares.above_half = 2;
+  if (anchor.ends_with('w')) shares.left_half = 0;
+  if (anchor.ends_with('e')) shares.left_half = 2;
+  if (anchor.size() > 2 ||
+      (anchor.size() == 2 &&
+       (anchor[0] == anchor[1] || anchor[0] == 'e' || anchor[0] == 'w' ||
+        anchor[1] == 'n' || anchor[1] == 's'))) {
+    return AnchorShares{};
+  }
+  return shares;
+}
+
+}  // namespace
+
+TextOrigin place_text(double x, double y, std::string_view anchor,
+                      const TextBox& box, bool on_pixels) {
+  const AnchorShares shares = anchor_shares(anchor);
+  if (!on_pixels) {
+    const double top = y - shares.above_half * (box.ascent + box.descent) / 2;
+    return {x - shares.left_half * box.width / 2, top + box.ascent};
+  }
+  // The canvas works in whole pixels: its font's metrics, the text's width
+  // and the halves of the block are integers.
+  const long ascent = std::lround(std::ceil(box.ascent));
+  const long height = ascent + std::lround(std::ceil(box.descent));
+  const long width = std::lround(box.width);
+  const long left =
+      static_cast<long>(canvas_round(x)) - (shares.left_half == 1   ? width / 2
+                                            : shares.left_half == 2 ? width
+                                                                    : 0);
+  const long top =
+      static_cast<long>(canvas_round(y)) - (shares.above_half == 1 ? height / 2
+                                            : shares.above_half == 2 ? height
+                                                                     : 0);
+  return {static_cast<double>(left), static_cast<double>(top + ascent)};
+}
+
+bool draw_picture(cairo_t* cr, const Picture& picture, const DrawStyle& style,
+                  std::string& error) {
+  Colours colours;
+  Rgb colour;
+  if (!colours.find(picture.background, colour, error)) return false;
+  set_colour(cr, colour);
+  cairo_paint(cr);
+
+  cairo_set_antialias(
+      cr, style.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, 1.0);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_select_font_face(cr, text_family, CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, text_size_px);
+
+  LineBatch lines(cr, style);
+  std::string_view rest = picture.items;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view()
+                                         : rest.substr(end + 1);
+    if (line.empty()) continue;
+    const std::optional<DownstreamLine> item = read_downstream_line(line);
+    if (!item) {
+      lines.flush();
+      error = "a line that is no canvas item: " + std::string(line);
+      return false;
+    }
+    if (item->kind == DownstreamKind::clear ||
+        item->kind == DownstreamKind::error_call) {
+      continue;
+    }
+    if (!colours.find(item->word, colour, error)) {
+      lines.flush();
+      return false;
+    }
+    if (item->kind == DownstreamKind::line_item) {
+      lines.add(item->coords, colour);
+      continue;
+    }
+    lines.flush();
+    if (item->kind == DownstreamKind::rectangle_item) {
+      draw_rectangle(cr, item->coords, colour, style);
+    } else {
+      draw_text(cr, *item, colour, style);
+    }
+  }
+  lines.flush();
+  return true;
+}
