@@ -537,14 +537,28 @@ const std::string elsewhere_view =
     "set NUMBERS 0; set BY_HEIGHT 0; apply; view::want H; view::want N; "
     "view::want C";
 
-// What the engine drew last, the canvas's background, and every setting.
+// What the engine drew last, the canvas's background, and every setting,
+// numbers by their values (an opened view's are in canonical form) and
+// other values without blanks at their ends (as the engine takes them).
 std::string shown(GuiSession& session) {
   std::string text;
   for (const std::string& line : last_pass(session.downstream())) {
     text += line + "\n";
   }
   return text + session.eval(".canvas cget -bg") + "\n" +
-         session.eval("view::current_view");
+         session.eval(
+             "dict map {name value} [view::current_view] {"
+             "  if {$name in {minx maxx miny maxy xrot yrot zrot zoom"
+             "                exaggeration resolution}} {"
+             "    expr {double($value)}"
+             "  } else {string trim $value}}");
+}
+
+// Saves the view through the engine, after every line before it.
+void save_view(GuiSession& session, const std::string& file) {
+  session.eval("save_view {" + file + "}");
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
 }
 
 // A view saved and opened again after every setting has changed brings back
@@ -583,7 +597,7 @@ TEST_P(GuiTest, SavedViewOpensToTheSamePicture) {
     ASSERT_TRUE(session.settle());
     const std::string saved = shown(session);
     const std::string file = (dir.path() / "my view.view").string();
-    session.eval("save_view {" + file + "}");
+    save_view(session, file);
     ASSERT_EQ(session.eval("winfo exists .error0"), "0");
 
     session.eval(elsewhere_view);
@@ -619,6 +633,9 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
       {"resolution", "resolution 10.5", "", "the resolution must be a whole number."},
       {"numbers", "numbers 2", "", "the numbers must be 0 or 1."},
       {"colour", "colour bleu", "", "the colour must be a colour that Tk knows."},
+      // Decimal numbers only, whatever their zeros, and no hex.
+      {"minx", "minx 0x10", "", "the minx must be a number."},
+      {"resolution", "resolution 0x10", "", "the resolution must be a whole number."},
       {"function", "function " + std::string(4096, 'x'), "", "the function is longer than 4095 bytes."},
       {"line_colour", "line_colour light blue", "", "the line_colour must be one word."},
       {"surface", "surface 0", "", "the surface is shown exactly when there is a function."},
@@ -634,13 +651,15 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   GuiSession session(GetParam());
   open_controls(session);
   const std::string good = (dir.path() / "good.view").string();
-  session.eval("save_view {" + good + "}");
+  save_view(session, good);
   const std::string text = support::read_file(good);
+  ASSERT_FALSE(text.empty());
   ASSERT_TRUE(session.settle());
   const std::string before = shown(session);
 
   auto opens_with = [&](const std::string& file, const std::string& said) {
-    EXPECT_EQ(sent_by(session, "open_view {" + file + "}"), Lines{});
+    EXPECT_EQ(sent_by(session, "open_view {" + file + "}"), sent('O', {file}));
+    ASSERT_TRUE(session.settle());
     ASSERT_EQ(session.eval("winfo exists .error0"), "1");
     EXPECT_EQ(session.eval(".error0.message cget -text"),
               "Cannot open the view \"" + file + "\": " + said);

@@ -92,7 +92,8 @@ proc view::pump {} {
         set pending {}
         set hurry 0
     } else {
-        set pending [lassign $pending kinds]
+        set pending [lassign $pending first]
+        set kinds [list $first]
     }
     foreach kind $kinds {
         send $kind

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "atomic_file.h"  // the protocol layer's
+#include "colour_names.h"
 
 namespace {
 
@@ -127,16 +128,20 @@ std::string_view check_kind(ViewKind kind, std::string_view value,
       return {};
     }
     case colour:
-    case background:
-      // Whether the canvas knows the colour is for a colour-name reader to
-      // tell; until then a colour is any non-empty word.
-      if (bare.empty()) return "must be a colour that Tk knows";
+    case background: {
+      // Read as the canvas reads colours, so that a view never names one
+      // the canvas would refuse.
+      Rgb rgb;
+      if (read_colour(bare, rgb) != ColourRead::ok) {
+        return "must be a colour that Tk knows";
+      }
       if (kind == colour && std::any_of(bare.begin(), bare.end(),
                                         [](char c) { return is_blank(c); })) {
         return "must be one word";
       }
       canonical = bare;
       return {};
+    }
     case on_off:
       if (value != "0" && value != "1") return "must be 0 or 1";
       canonical = value;
