@@ -34,6 +34,8 @@ TEST(ArgumentsTest, GoodCommandLines) {
       {{"wave.view"}, Mode::interface, "wave.view", "", 0, 0, {}},
       {{"--", "-odd.view"}, Mode::interface, "-odd.view", "", 0, 0, {}},
       {{"--help", "--bogus"}, Mode::help, "", "", 0, 0, {}},
+      {{"--bogus", "--version", "--help"}, Mode::version, "", "", 0, 0, {}},
+      {{"--", "--help"}, Mode::interface, "--help", "", 0, 0, {}},
       {{"-h"}, Mode::help, "", "", 0, 0, {}},
       {{"--version"}, Mode::version, "", "", 0, 0, {}},
       {{"--output", "a.png"}, Mode::output, "", "a.png", 0, 0, {}},

@@ -58,6 +58,19 @@ bool is_option(std::string_view arg, std::string_view name) {
 
 bool parse_arguments(std::span<const char* const> args, Arguments& arguments,
                      std::string& error) {
+  // --help or --version, whichever comes first, answers whatever else the
+  // line holds.
+  for (const std::string_view arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      arguments.mode = Arguments::Mode::help;
+      return true;
+    }
+    if (arg == "--version") {
+      arguments.mode = Arguments::Mode::version;
+      return true;
+    }
+  }
   bool options_end = false;
   bool drawing_options = false;
   for (std::size_t at = 0; at < args.size(); ++at) {
@@ -76,12 +89,6 @@ bool parse_arguments(std::span<const char* const> args, Arguments& arguments,
       }
     } else if (arg == "--") {
       options_end = true;
-    } else if (arg == "--help" || arg == "-h") {
-      arguments.mode = Arguments::Mode::help;
-      return true;
-    } else if (arg == "--version") {
-      arguments.mode = Arguments::Mode::version;
-      return true;
     } else if (is_option(arg, "--output")) {
       if (!option_value(args, at, "--output", value, error)) return false;
       if (value.empty()) {

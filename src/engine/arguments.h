@@ -22,6 +22,7 @@ struct Arguments {
 
 // Reads the arguments after the program's name. False with what was wrong
 // in error ("unknown option \"--bogus\"", "--set zoom=ten: the zoom must be
-// a number", ...). --help and --version answer whatever follows them.
+// a number", ...). --help or --version, whichever comes first, answers
+// whatever else the line holds.
 bool parse_arguments(std::span<const char* const> args, Arguments& arguments,
                      std::string& error);
