@@ -707,6 +707,87 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
+// A view's path is only ever a name: the engine opens it, so a name that
+// begins with "|" or holds brackets, "$" or ";" runs nothing and is saved
+// and opened as it stands; a relative one lies in the shell's folder. A
+// name with a line break cannot go to the engine in one line: the error
+// window says so and nothing is sent.
+TEST_P(GuiTest, ViewPathsAreOnlyNames) {
+  TempDir dir("view names");
+  GuiSession session(GetParam());
+  open_controls(session);
+  session.eval("cd {" + dir.path().string() + "}");
+  const std::string names[] = {
+      "|touch ran",
+      "| touch ran.view",
+      "a [touch ran] b.view",
+      "$HOME [exit].view",
+      "x; touch ran.view",
+      "  blanks  .view",
+      dir.file("[absolute].view"),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    save_view(session, name);
+    ASSERT_EQ(session.eval("winfo exists .error0"), "0");
+    const std::string file = name.front() == '/' ? name : dir.file(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(sent_by(session, "open_view {" + name + "}"), sent('O', {file}));
+    ASSERT_TRUE(session.settle());
+    EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ran"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "touch"));
+
+  for (const std::string command : {"save_view", "open_view"}) {
+    SCOPED_TRACE(command);
+    const std::string name = "line\nbreak.view";
+    // The query is one line: Tcl makes the line break of "\\n".
+    EXPECT_EQ(sent_by(session, command + " \"line\\nbreak.view\""), Lines{});
+    ASSERT_EQ(session.eval("winfo exists .error0"), "1");
+    EXPECT_EQ(session.eval(".error0.message cget -text"),
+              std::string(command == "save_view" ? "Cannot save the view as "
+                                                 : "Cannot open the view ") +
+                  "\"" + dir.file(name) + "\": its name holds a line break.");
+    session.eval(".error0.ok invoke");
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// Numbers in a view file are decimal whatever their zeros or sign, and the
+// GUI gets them in one canonical form, so its own arithmetic on them (a
+// shift of the domain, "res. +") goes on from the same values.
+TEST_P(GuiTest, ViewNumbersOpenAsDecimals) {
+  TempDir dir("odd numbers");
+  GuiSession session(GetParam());
+  open_controls(session);
+  const std::string good = dir.file("good.view");
+  save_view(session, good);
+  std::string text = support::read_file(good);
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"minx", "010"},
+        {"maxx", "1e1"},
+        {"maxy", "+5"},
+        {"resolution", "08"},
+        {"zoom", "030.0"}}) {
+    const std::size_t at = text.find("\n" + name + " ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, text.find('\n', at + 1) - at - 1, name + " " + value);
+  }
+  const std::string odd = dir.file("odd.view");
+  std::ofstream(odd) << text;
+  session.eval("open_view {" + odd + "}");
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
+  ASSERT_EQ(session.eval("winfo exists .error0"), "0");
+  EXPECT_EQ(session.eval("list $minx $maxx $maxy $RES $ZOOM"), "10 10 5 8 30");
+  session.eval("view::act {*}[view::action_of .controls.shift.shift1.7]");
+  session.eval("view::act {*}[view::action_of .controls.frame2.frameres.res1]");
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  EXPECT_EQ(session.eval("list $minx $maxx $RES"), "10.1 10.1 9");
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
 TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
