@@ -788,6 +788,52 @@ TEST_P(GuiTest, ViewNumbersOpenAsDecimals) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
+// `vistrel3d FILE.view` opens the view after the start-up picture, as
+// "Open view..." would; a file that cannot be read opens the error window
+// naming it, over the start-up view.
+TEST_P(GuiTest, AViewOnTheCommandLineOpensAtStart) {
+  TempDir dir("command line views");
+  const std::string file = dir.file("wave [1].view");
+  std::ofstream(file)
+      << "# Vistrel-3D view\nfunction sin(x)*cos(y)\nminx -3\nmaxx 3\n"
+         "miny -3\nmaxy 3\nxrot 0.4\nyrot 0.2\nzrot 0.2\nzoom 40\n"
+         "canvas 302x302\nresolution 12\nexaggeration 2\ncolour green\n"
+         "background white\npoint_colour red\nline_colour grey\nsurface 1\n"
+         "axes 1\npoints 0\nhidden_lines 1\nnumbers 0\ncolour_by_height 0\n"
+         "point_file \n";
+  const std::string missing = dir.file("no such.view");
+  const struct {
+    std::string file;
+    std::string settings;  // f, ZOOM, RES, BACKGROUND, HIDDEN after start
+    std::string error;     // "": no error window
+  } rows[] = {
+      {file, "sin(x)*cos(y) 40 12 white 1", ""},
+      {missing, "xy+s 30.0 10 black 0",
+       "Cannot open the view \"" + missing + "\": no such file."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    GuiSession session(GetParam(), {}, VISTREL_BINARY, {row.file});
+    ASSERT_TRUE(session.settle());
+    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_TRUE(session.settle());
+    const Lines upstream = session.upstream();
+    EXPECT_NE(
+        std::find(upstream.begin(), upstream.end(), sent('O', {row.file})[0]),
+        upstream.end());
+    EXPECT_EQ(session.eval("list $f $ZOOM $RES $BACKGROUND $HIDDEN"),
+              row.settings);
+    EXPECT_EQ(session.eval("winfo exists .error0"),
+              row.error.empty() ? "0" : "1");
+    if (!row.error.empty()) {
+      EXPECT_EQ(session.eval(".error0.message cget -text"), row.error);
+    } else {
+      EXPECT_EQ(session.eval(".canvas cget -bg"), "white");
+    }
+    EXPECT_EQ(session.shell_errors(), Lines{});
+  }
+}
+
 TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
