@@ -1,5 +1,5 @@
 # What a desktop installation adds to the programs themselves (the manual
-# page, the menu entry and its icon), and the Debian package of it all,
+# page, the menu entry and its icon, the MIME type of view files), and the Debian package of it all,
 # made with `cpack -G DEB` (scripts/package). The package holds whatever the
 # install rules of the engine and the shell install, under /usr.
 
@@ -48,6 +48,10 @@ install(FILES ${VISTREL_PACKAGING_DIR}/vistrel3d.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VISTREL_PACKAGING_DIR}/vistrel3d.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The MIME type of view files; the desktop's own triggers (shared-mime-info,
+# desktop-file-utils) rebuild its databases when the package comes or goes.
+install(FILES ${VISTREL_PACKAGING_DIR}/vistrel3d.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrel3d)

@@ -2,7 +2,9 @@
 // loop writes must read back through the engine's one downstream reader as
 // one of its shapes: a canvas clear, a line or rectangle item with four
 // fixed-point numbers and an escaped colour word, a text item (an axis's
-// number or name), or an error window call with an escaped message.
+// number or name), an error window call with an escaped message, or an
+// opened view's settings.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -69,11 +71,24 @@ NOT_STEERING std::size_t budget_length(const std::uint8_t* data,
   return size;
 }
 
-// Point files are named by the input. Reading a terminal or another process's
-// pipe could block the run for good, so names of such places are left out.
+// Point and view files are named by the input. Reading a terminal or another
+// process's pipe could block the run for good, so names of such places are
+// left out; and a view is saved only into the run's own folder (a "W" line
+// without a slash), never over a file elsewhere.
 bool names_special_file(std::string_view input) {
-  return input.find("dev/") != std::string_view::npos ||
-         input.find("proc/") != std::string_view::npos;
+  if (input.find("dev/") != std::string_view::npos ||
+      input.find("proc/") != std::string_view::npos) {
+    return true;
+  }
+  for (std::size_t at = 0; at < input.size();) {
+    const std::size_t end = std::min(input.find('\n', at), input.size());
+    const std::string_view line = input.substr(at, end - at);
+    if (line.starts_with('W') && line.find('/') != std::string_view::npos) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
 }
 
 // A line beginning with "P" may ask for the picture to be saved under a

@@ -618,14 +618,28 @@ const std::string elsewhere_view =
     "set NUMBERS 0; set BY_HEIGHT 0; apply; view::want H; view::want N; "
     "view::want C";
 
-// What the engine drew last, the canvas's background, and every setting.
+// What the engine drew last, the canvas's background, and every setting,
+// numbers by their values (an opened view's are in canonical form) and
+// other values without blanks at their ends (as the engine takes them).
 std::string shown(GuiSession& session) {
   std::string text;
   for (const std::string& line : last_pass(session.downstream())) {
     text += line + "\n";
   }
   return text + session.eval(".canvas cget -bg") + "\n" +
-         session.eval("view::current_view");
+         session.eval(
+             "dict map {name value} [view::current_view] {"
+             "  if {$name in {minx maxx miny maxy xrot yrot zrot zoom"
+             "                exaggeration resolution}} {"
+             "    expr {double($value)}"
+             "  } else {string trim $value}}");
+}
+
+// Saves the view through the engine, after every line before it.
+void save_view(GuiSession& session, const std::string& file) {
+  session.eval("save_view {" + file + "}");
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
 }
 
 // A view saved and opened again after every setting has changed brings back
@@ -664,7 +678,7 @@ TEST_P(GuiTest, SavedViewOpensToTheSamePicture) {
     ASSERT_TRUE(session.settle());
     const std::string saved = shown(session);
     const std::string file = (dir.path() / "my view.view").string();
-    session.eval("save_view {" + file + "}");
+    save_view(session, file);
     ASSERT_EQ(session.eval("winfo exists .error0"), "0");
 
     session.eval(elsewhere_view);
@@ -700,6 +714,9 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
       {"resolution", "resolution 10.5", "", "the resolution must be a whole number."},
       {"numbers", "numbers 2", "", "the numbers must be 0 or 1."},
       {"colour", "colour bleu", "", "the colour must be a colour that Tk knows."},
+      // Decimal numbers only, whatever their zeros, and no hex.
+      {"minx", "minx 0x10", "", "the minx must be a number."},
+      {"resolution", "resolution 0x10", "", "the resolution must be a whole number."},
       {"function", "function " + std::string(4096, 'x'), "", "the function is longer than 4095 bytes."},
       {"line_colour", "line_colour light blue", "", "the line_colour must be one word."},
       {"surface", "surface 0", "", "the surface is shown exactly when there is a function."},
@@ -715,13 +732,15 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   GuiSession session(GetParam());
   open_controls(session);
   const std::string good = (dir.path() / "good.view").string();
-  session.eval("save_view {" + good + "}");
+  save_view(session, good);
   const std::string text = support::read_file(good);
+  ASSERT_FALSE(text.empty());
   ASSERT_TRUE(session.settle());
   const std::string before = shown(session);
 
   auto opens_with = [&](const std::string& file, const std::string& said) {
-    EXPECT_EQ(sent_by(session, "open_view {" + file + "}"), Lines{});
+    EXPECT_EQ(sent_by(session, "open_view {" + file + "}"), sent('O', {file}));
+    ASSERT_TRUE(session.settle());
     ASSERT_EQ(session.eval("winfo exists .error0"), "1");
     EXPECT_EQ(session.eval(".error0.message cget -text"),
               "Cannot open the view \"" + file + "\": " + said);
@@ -814,6 +833,131 @@ TEST_P(GuiTest, TheEngineLearnsTheBackgroundWhenItChanges) {
   EXPECT_EQ(session.eval(".canvas cget -bg"), "black");
   EXPECT_EQ(sent_by(session, "set BACKGROUND white; apply"),
             joined({sent('B', {"white"}), update}));
+// A view's path is only ever a name: the engine opens it, so a name that
+// begins with "|" or holds brackets, "$" or ";" runs nothing and is saved
+// and opened as it stands; a relative one lies in the shell's folder. A
+// name with a line break cannot go to the engine in one line: the error
+// window says so and nothing is sent.
+TEST_P(GuiTest, ViewPathsAreOnlyNames) {
+  TempDir dir("view names");
+  GuiSession session(GetParam());
+  open_controls(session);
+  session.eval("cd {" + dir.path().string() + "}");
+  const std::string names[] = {
+      "|touch ran",
+      "| touch ran.view",
+      "a [touch ran] b.view",
+      "$HOME [exit].view",
+      "x; touch ran.view",
+      "  blanks  .view",
+      dir.file("[absolute].view"),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    save_view(session, name);
+    ASSERT_EQ(session.eval("winfo exists .error0"), "0");
+    const std::string file = name.front() == '/' ? name : dir.file(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(sent_by(session, "open_view {" + name + "}"), sent('O', {file}));
+    ASSERT_TRUE(session.settle());
+    EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ran"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "touch"));
+
+  for (const std::string command : {"save_view", "open_view"}) {
+    SCOPED_TRACE(command);
+    const std::string name = "line\nbreak.view";
+    // The query is one line: Tcl makes the line break of "\\n".
+    EXPECT_EQ(sent_by(session, command + " \"line\\nbreak.view\""), Lines{});
+    ASSERT_EQ(session.eval("winfo exists .error0"), "1");
+    EXPECT_EQ(session.eval(".error0.message cget -text"),
+              std::string(command == "save_view" ? "Cannot save the view as "
+                                                 : "Cannot open the view ") +
+                  "\"" + dir.file(name) + "\": its name holds a line break.");
+    session.eval(".error0.ok invoke");
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// Numbers in a view file are decimal whatever their zeros or sign, and the
+// GUI gets them in one canonical form, so its own arithmetic on them (a
+// shift of the domain, "res. +") goes on from the same values.
+TEST_P(GuiTest, ViewNumbersOpenAsDecimals) {
+  TempDir dir("odd numbers");
+  GuiSession session(GetParam());
+  open_controls(session);
+  const std::string good = dir.file("good.view");
+  save_view(session, good);
+  std::string text = support::read_file(good);
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"minx", "010"},
+        {"maxx", "1e1"},
+        {"maxy", "+5"},
+        {"resolution", "08"},
+        {"zoom", "030.0"}}) {
+    const std::size_t at = text.find("\n" + name + " ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, text.find('\n', at + 1) - at - 1, name + " " + value);
+  }
+  const std::string odd = dir.file("odd.view");
+  std::ofstream(odd) << text;
+  session.eval("open_view {" + odd + "}");
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
+  ASSERT_EQ(session.eval("winfo exists .error0"), "0");
+  EXPECT_EQ(session.eval("list $minx $maxx $maxy $RES $ZOOM"), "10 10 5 8 30");
+  session.eval("view::act {*}[view::action_of .controls.shift.shift1.7]");
+  session.eval("view::act {*}[view::action_of .controls.frame2.frameres.res1]");
+  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  EXPECT_EQ(session.eval("list $minx $maxx $RES"), "10.1 10.1 9");
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// `vistrel3d FILE.view` opens the view after the start-up picture, as
+// "Open view..." would; a file that cannot be read opens the error window
+// naming it, over the start-up view.
+TEST_P(GuiTest, AViewOnTheCommandLineOpensAtStart) {
+  TempDir dir("command line views");
+  const std::string file = dir.file("wave [1].view");
+  std::ofstream(file)
+      << "# Vistrel-3D view\nfunction sin(x)*cos(y)\nminx -3\nmaxx 3\n"
+         "miny -3\nmaxy 3\nxrot 0.4\nyrot 0.2\nzrot 0.2\nzoom 40\n"
+         "canvas 302x302\nresolution 12\nexaggeration 2\ncolour green\n"
+         "background white\npoint_colour red\nline_colour grey\nsurface 1\n"
+         "axes 1\npoints 0\nhidden_lines 1\nnumbers 0\ncolour_by_height 0\n"
+         "point_file \n";
+  const std::string missing = dir.file("no such.view");
+  const struct {
+    std::string file;
+    std::string settings;  // f, ZOOM, RES, BACKGROUND, HIDDEN after start
+    std::string error;     // "": no error window
+  } rows[] = {
+      {file, "sin(x)*cos(y) 40 12 white 1", ""},
+      {missing, "xy+s 30.0 10 black 0",
+       "Cannot open the view \"" + missing + "\": no such file."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    GuiSession session(GetParam(), {}, VISTREL_BINARY, {row.file});
+    ASSERT_TRUE(session.settle());
+    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_TRUE(session.settle());
+    const Lines upstream = session.upstream();
+    EXPECT_NE(
+        std::find(upstream.begin(), upstream.end(), sent('O', {row.file})[0]),
+        upstream.end());
+    EXPECT_EQ(session.eval("list $f $ZOOM $RES $BACKGROUND $HIDDEN"),
+              row.settings);
+    EXPECT_EQ(session.eval("winfo exists .error0"),
+              row.error.empty() ? "0" : "1");
+    if (!row.error.empty()) {
+      EXPECT_EQ(session.eval(".error0.message cget -text"), row.error);
+    } else {
+      EXPECT_EQ(session.eval(".canvas cget -bg"), "white");
+    }
+    EXPECT_EQ(session.shell_errors(), Lines{});
+  }
 }
 
 TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {

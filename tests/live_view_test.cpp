@@ -538,7 +538,8 @@ TEST_P(LiveViewTest, ViewDialogsSaveAndOpenTheNamedFile) {
     act({"key", "Return"});
     EXPECT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "0"), "0");
   };
-  session().eval("set xrot 0.123456789");
+  // The engine saves the view it drew: the angle goes to it first.
+  session().eval("set xrot 0.123456789; view::want x");
   through_dialog("Save view...");
   ASSERT_TRUE(
       support::wait_until([&] { return std::filesystem::exists(file); }, 10s));

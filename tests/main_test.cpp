@@ -1,5 +1,6 @@
 // The engine's command line: --help and --version answer and end before any
-// shell is started; every other argument is ignored.
+// shell is started, as does an option it does not know; a view file starts
+// the interface with that view.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,13 +73,38 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutStartingTheShell) {
   }
 }
 
-TEST(CommandLine, OtherArgumentsAreIgnored) {
-  const std::vector<std::string> cases[] = {
-      {"-h"}, {"-v"}, {"--versions"}, {"--Help"}, {"help"}, {"cube.data", ""}};
-  for (const auto& args : cases) {
-    SCOPED_TRACE(::testing::PrintToString(args));
+TEST(CommandLine, UnknownOptionsAreRefusedBeforeAnyShellStarts) {
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } rows[] = {
+      {{"-v"}, "unknown option \"-v\""},
+      {{"--versions"}, "unknown option \"--versions\""},
+      {{"--Help"}, "unknown option \"--Help\""},
+      {{""}, "an empty name for the view file"},
+      {{"a.view", "b.view"},
+       "more than one view file: \"a.view\" and \"b.view\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
     TempDir dir("main");
-    const Ending result = run_with(args, dir);
+    const Ending result = run_with(row.args, dir);
+    ASSERT_TRUE(result.exited());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "vistrel3d: " + row.said + "\nTry 'vistrel3d --help'.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "args"));
+  }
+}
+
+// A view named on the command line is opened by the interface, after the
+// script, as "Open view..." opens one; the name reaches it literally.
+TEST(CommandLine, AViewFileStartsTheInterfaceWithIt) {
+  for (const std::string name : {"help", "my $view [1];.view", "-"}) {
+    SCOPED_TRACE(name);
+    TempDir dir("main");
+    const Ending result = run_with({name}, dir);
     ASSERT_TRUE(result.exited());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
@@ -91,10 +117,15 @@ TEST(CommandLine, OtherArgumentsAreIgnored) {
     std::getline(args_file, shell_argc);
     EXPECT_EQ(shell_name, standin);
     EXPECT_EQ(shell_argc, "0");
-    std::ifstream received(dir.path() / "received");
-    std::string head(40, '\0');
-    received.read(head.data(), static_cast<std::streamsize>(head.size()));
-    EXPECT_EQ(head, gui_script_text.substr(0, head.size()));
+    const std::string received = support::read_file(dir.path() / "received");
+    EXPECT_EQ(received.substr(0, 40), gui_script_text.substr(0, 40));
+    std::string escaped;
+    for (char c : name) {
+      if (protocol::is_tcl_special(c)) escaped += '\\';
+      escaped += c;
+    }
+    EXPECT_NE(received.find("\nopen_view \"" + escaped + "\"\n"),
+              std::string::npos);
   }
 }
 

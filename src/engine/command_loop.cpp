@@ -8,6 +8,7 @@
 #include "picture_file.h"
 #include "redraw.h"
 #include "upstream.h"
+#include "view_pass.h"
 
 namespace {
 
@@ -66,6 +67,9 @@ int command_loop(EngineState& state, std::FILE* in, std::FILE* out) {
     // shell and the last picture stays as it was.
     std::FILE* pass_out = pass_stream ? pass_stream.get() : out;
     if (pass_stream) state.picture.clear();
+    // An opened view's settings and any error go to the shell alone, ahead
+    // of the pass.
+    view_file_work(state, flags, out);
     write_clear(pass_out);
     redraw(state, flags, pass_out);
     std::fflush(pass_out);

@@ -27,7 +27,8 @@ struct EngineState {
   double xrot = 0.392, yrot = 0.196, zrot = 0.196;
   double zoom = 30.0;
   double center_x = 150.0, center_y = 150.0;
-  // The canvas's size, from the same line as its centre.
+  // The canvas's size, from the same line as its centre. A view file
+  // records it, so that opening the view in another size scales the zoom.
   int canvas_width = 300, canvas_height = 300;
   double exag = 3.0;
   int res = 10;
@@ -38,8 +39,10 @@ struct EngineState {
   TextBuffer<colour_capacity> line_color{};
   TextBuffer<file_name_capacity> data_file{};
   // The canvas's background, as the interface names it: what a picture of
-  // the canvas is drawn on.
+  // the canvas is drawn on; view files hold it.
   TextBuffer<colour_capacity> background{};
+  // The view file that the pass's "O" or "W" line names.
+  TextBuffer<file_name_capacity> view_path{};
   // Where the last picture is to be saved.
   TextBuffer<file_name_capacity> picture_file{};
   int show_surface = 1, show_points = 0, show_axes = 1;
@@ -82,7 +85,9 @@ struct PassFlags {
   // An "f" group set the function text: a text that reads neither way is
   // reported on this pass.
   bool new_function = false;
-  bool quit = false;  // the engine ends after this pass
+  bool open_view = false;  // read the named view file and take its settings
+  bool save_view = false;  // write the settings into the named view file
+  bool quit = false;       // the engine ends after this pass
   // The pass writes the last picture into picture_file and draws nothing.
   bool save_picture = false;
 };

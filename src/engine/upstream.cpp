@@ -64,6 +64,8 @@ std::span<char> text_field(EngineState& state, Field field) {
       return state.data_file;
     case Field::background:
       return state.background;
+    case Field::view_path:
+      return state.view_path;
     case Field::picture_file:
       return state.picture_file;
     default:
@@ -142,6 +144,11 @@ void apply_switches(char letter, EngineState& state, PassFlags& flags) {
     case 'a':
       state.show_axes = 1;
       break;
+    case 'O':
+    case 'W':
+      // A line without a name names no file, not the last one.
+      state.view_path[0] = '\0';
+      break;
     case 'b':
       state.show_axes = 0;
       break;
@@ -162,6 +169,12 @@ void set_work(protocol::PassWork work, PassFlags& flags) {
       break;
     case protocol::PassWork::load_points:
       flags.load_points = true;
+      break;
+    case protocol::PassWork::open_view:
+      flags.open_view = true;
+      break;
+    case protocol::PassWork::save_view:
+      flags.save_view = true;
       break;
     case protocol::PassWork::quit:
       flags.quit = true;

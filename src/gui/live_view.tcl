@@ -30,9 +30,10 @@ namespace eval view {
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
-# the full update; "view": all that an opened view needs; "fit": the zoom
-# that fits the picture as it is drawn now; {P PATH}: save the picture); the
-# senders are made from the engine's protocol table.
+# the full update; "fit": the zoom that fits the picture as it is drawn
+# now; {P PATH}: save the picture; {open PATH} and {save PATH}: a view file
+# for the engine to open or to save, with the background, which only the
+# GUI changes); the senders are made from the engine's protocol table.
 proc view::send {kind} {
     global xrot yrot zrot ZOOM RES EXAG HIDDEN NUMBERS BY_HEIGHT
     global minx maxx miny maxy
@@ -50,8 +51,12 @@ proc view::send {kind} {
         C {send::C $BY_HEIGHT}
         fit {fit}
         apply {full_update}
-        view {view_update}
         P {send::P [lindex $kind 1]}
+        open {send::O [lindex $kind 1]}
+        save {
+            send_background
+            send::W [lindex $kind 1]
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "widgets.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "downstream.h"
 #include "gui_script.h"
 
 int widgets(std::FILE* out) {
@@ -19,4 +21,14 @@ int widgets(std::FILE* out) {
   std::fwrite(rest.data(), 1, rest.size(), out);
   std::fflush(out);
   return 0;
+}
+
+void open_view_at_start(std::FILE* out, std::string_view path) {
+  std::string line = "open_view \"";
+  std::string escaped(2 * path.size(), '\0');
+  escaped.resize(escape_tcl(path, escaped.data()));
+  line += escaped;
+  line += "\"\n";
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fflush(out);
 }

@@ -395,9 +395,10 @@ VII. Views
    exaggeration, colours, the switches and the data file)
    into a small text file, one \"name value\" line each;
    \"Open view...\" reads such a file back and draws the
-   picture that was saved. A file that is not a whole
-   view opens an error window naming its first bad line,
-   and nothing changes.
+   picture that was saved, its zoom scaled to the
+   window's size. A file that is not a whole view opens
+   an error window naming its first bad line, and nothing
+   changes. \"vistrel3d FILE.view\" starts with a view.
 "
         .help.frame.text insert end $TEXT
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "fixed6.h"
 #include "protocol_table.h"
@@ -124,4 +125,20 @@ void write_error_window(std::FILE* out, std::string_view message) {
               protocol::error_call_suffix.size(), out);
   std::fputc('\n', out);
   std::fflush(out);
+}
+
+void write_view_call(std::FILE* out, std::span<const NamedValue> settings) {
+  std::string line(protocol::view_call_prefix);
+  std::string escaped;
+  for (const auto& [name, value] : settings) {
+    escaped.resize(2 * value.size());
+    escaped.resize(escape_tcl(value, escaped.data()));
+    line += ' ';
+    line += name;
+    line += " \"";
+    line += escaped;
+    line += '"';
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out);
 }

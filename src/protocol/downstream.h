@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "protocol_table.h"
 
@@ -54,3 +56,9 @@ void write_text_item(
 // Error "MESSAGE", the message shown literally, then a flush so that the
 // window opens before the rest of the pass arrives.
 void write_error_window(std::FILE* out, std::string_view message);
+
+// view::opened NAME "VALUE" NAME "VALUE" ...: an opened view's settings for
+// the GUI's globals, each value escaped inside its double quotes. The names
+// are the engine's own words; a value holds no line break.
+using NamedValue = std::pair<std::string_view, std::string_view>;
+void write_view_call(std::FILE* out, std::span<const NamedValue> settings);

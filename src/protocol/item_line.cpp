@@ -158,6 +158,34 @@ std::optional<DownstreamLine> read_text_item(std::string_view line) {
   return read;
 }
 
+// "view::opened" followed by one or more ' NAME "VALUE"', each name a run
+// of lower-case letters and underscores, each value escaped.
+std::optional<DownstreamLine> read_view_call(std::string_view line) {
+  DownstreamLine read;
+  read.kind = DownstreamKind::view_call;
+  std::size_t pos = protocol::view_call_prefix.size();
+  read.word = line.substr(pos);
+  if (pos == line.size()) return std::nullopt;
+  while (pos < line.size()) {
+    if (line[pos++] != ' ') return std::nullopt;
+    const std::size_t name = pos;
+    while (pos < line.size() &&
+           ((line[pos] >= 'a' && line[pos] <= 'z') || line[pos] == '_')) {
+      ++pos;
+    }
+    if (pos == name || line.substr(pos, 2) != " \"") return std::nullopt;
+    pos += 2;
+    const std::size_t value = pos;
+    while (pos < line.size() && line[pos] != '"') {
+      pos += line[pos] == '\\' ? 2 : 1;
+    }
+    if (pos >= line.size()) return std::nullopt;
+    if (!is_escaped(line.substr(value, pos - value))) return std::nullopt;
+    ++pos;
+  }
+  return read;
+}
+
 }  // namespace
 
 std::optional<ItemLine> parse_item_line(std::string_view line) {
@@ -187,6 +215,7 @@ std::optional<DownstreamLine> read_downstream_line(std::string_view line) {
     return read;
   }
   if (line.starts_with(protocol::text_item_prefix)) return read_text_item(line);
+  if (line.starts_with(protocol::view_call_prefix)) return read_view_call(line);
   ItemKind kind = ItemKind::line;
   const std::size_t colour =
       read_item(line, kind, read.coords, max_printed_digits);

@@ -6,6 +6,7 @@
 //   .canvas create text X Y -text TEXT -fill COLOUR
 //   .canvas create text X Y -text TEXT -fill COLOUR -anchor A
 //   Error "MESSAGE"
+//   view::opened NAME "VALUE" NAME "VALUE" ...
 // with single blanks between the words, each number in fixed notation with
 // six decimals and an optional minus, and the colour and the message escaped
 // for Tcl. The native shell's fast path takes the items whose colour needs no
@@ -38,7 +39,8 @@ enum class DownstreamKind {
   line_item,
   rectangle_item,
   text_item,
-  error_call
+  error_call,
+  view_call
 };
 
 struct DownstreamLine {
@@ -48,8 +50,9 @@ struct DownstreamLine {
   std::array<double, 4> coords{};
   // A text item's text, escaped as written; empty for the others.
   std::string_view text;
-  // As written, escaped, pointing into the line: the item's colour, or the
-  // error call's message; empty for the clear.
+  // As written, escaped, pointing into the line: the item's colour, the
+  // error call's message, or the view call's names and values; empty for
+  // the clear.
   std::string_view word;
   // A text item's anchor as written (one of protocol::text_anchor_names),
   // pointing into the line; empty when the item has none, which means

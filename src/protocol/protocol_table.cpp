@@ -36,6 +36,11 @@ constexpr std::array<GroupLine, 1> points_off{
     {{'G', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> axes_on{{{'a', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> axes_off{{{'b', none, ValueKind::none, ""}}};
+// A view file's path, the whole rest of the line.
+constexpr std::array<GroupLine, 1> open_view_line{
+    {{'O', view_path, name, "path"}}};
+constexpr std::array<GroupLine, 1> save_view_line{
+    {{'W', view_path, name, "path"}}};
 constexpr std::array<GroupLine, 1> save_to{{{'P', picture_file, name, "path"}}};
 constexpr std::array<GroupLine, 1> quit_line{
     {{'q', none, ValueKind::none, ""}}};
@@ -94,6 +99,9 @@ constexpr std::array table{
     Command{'N', "numbers on the axes on (1) or off (0)", redraw, numbers},
     Command{'C', "colour by height on (1) or off (0)", redraw, by_height},
     Command{'B', "the canvas's background colour", redraw, background_is},
+    Command{'O', "open a view file", PassWork::open_view, open_view_line},
+    Command{'W', "save the view into a file", PassWork::save_view,
+            save_view_line},
     Command{'P', "save the picture last drawn", PassWork::save_picture,
             save_to},
     Command{'q', "quit", PassWork::quit, quit_line},

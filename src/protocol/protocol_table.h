@@ -53,6 +53,7 @@ enum class Field : std::uint8_t {
   axis_numbers,
   height_colours,
   background,
+  view_path,
   picture_file,
 };
 
@@ -62,6 +63,8 @@ enum class PassWork : std::uint8_t {
   reproject,     // project the stored samples and points again
   resample,      // sample the function again and project everything
   load_points,   // read the named point file (then sample and project)
+  open_view,     // read the named view file and take its settings
+  save_view,     // write the settings into the named view file
   quit,          // draw, then end the engine
   save_picture,  // write the last picture to the named file; no drawing
 };
@@ -137,6 +140,10 @@ inline constexpr std::string_view anchor_name(TextAnchor anchor) {
 }
 inline constexpr std::string_view error_call_prefix = "Error \"";
 inline constexpr std::string_view error_call_suffix = "\"";
+// The settings of an opened view for the GUI's globals, as
+//   view::opened NAME "VALUE" NAME "VALUE" ...
+// with each name a view file's, each value escaped inside its quotes.
+inline constexpr std::string_view view_call_prefix = "view::opened";
 
 // The characters that Tcl reads as substitution, quoting or command syntax
 // inside or outside double quotes; text from outside gets a backslash before

@@ -93,7 +93,8 @@ std::string shell_name(Shell shell) {
 }
 
 GuiSession::GuiSession(Shell shell, const std::vector<std::string>& settings,
-                       const std::string& engine) {
+                       const std::string& engine,
+                       const std::vector<std::string>& arguments) {
   const std::filesystem::path& dir = dir_.path();
   const std::filesystem::path launcher = dir / "shell";
   const std::filesystem::path fifo = dir / "stdin";
@@ -126,7 +127,9 @@ GuiSession::GuiSession(Shell shell, const std::vector<std::string>& settings,
   support::Descriptor error_file(open((dir / "stderr.log").c_str(),
                                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                                       0644));
-  engine_ = support::Process({engine}, env, {{2, error_file.get()}});
+  std::vector<std::string> argv{engine};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  engine_ = support::Process(argv, env, {{2, error_file.get()}});
   error_file.reset();
 
   const auto deadline = Clock::now() + 15s;

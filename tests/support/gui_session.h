@@ -34,10 +34,11 @@ class GuiSession {
  public:
   // settings: changes to the engine's environment (see
   // support::environment_with). engine: the engine binary to run, the
-  // build's own unless given.
+  // build's own unless given; arguments: its command line after its name.
   explicit GuiSession(Shell shell,
                       const std::vector<std::string>& settings = {},
-                      const std::string& engine = VISTREL_BINARY);
+                      const std::string& engine = VISTREL_BINARY,
+                      const std::vector<std::string>& arguments = {});
   GuiSession(const GuiSession&) = delete;
   GuiSession& operator=(const GuiSession&) = delete;
   ~GuiSession();

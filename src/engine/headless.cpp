@@ -1,0 +1,135 @@
+#include "headless.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "downstream.h"
+#include "engine_state.h"
+#include "file_stream.h"
+#include "item_line.h"
+#include "picture_file.h"
+#include "protocol_table.h"
+#include "redraw.h"
+#include "view_pass.h"
+
+namespace {
+
+int fail(std::FILE* err, const std::string& why) {
+  std::fprintf(err, "vistrel3d: %s\n", why.c_str());
+  return 1;
+}
+
+// The view to draw: the file's or the start-up one, then every --set. A
+// switch set to 0 empties what it shows, and one set to 1 needs it.
+bool make_view(const Arguments& arguments, const EngineState& start,
+               ViewSettings& view, std::string& error) {
+  if (arguments.view_file.empty()) {
+    view = view_of_state(start);
+    // The start-up view belongs to no canvas: it is drawn as it is.
+    view.given[static_cast<std::size_t>(ViewName::canvas)] = false;
+  } else {
+    std::array<char, view_message_capacity> message{};
+    if (!read_view_file(arguments.view_file.c_str(), view, message)) {
+      error = message.data();
+      return false;
+    }
+  }
+  for (const auto& [name, value] : arguments.settings) {
+    ViewName found{};
+    find_view_name(name, found);
+    view.set(found, value);
+  }
+  const struct {
+    ViewName on_off, value;
+    const char* why;
+  } pairs[] = {
+      {ViewName::surface, ViewName::function, "surface=1 needs a function"},
+      {ViewName::points, ViewName::point_file, "points=1 needs a point_file"},
+  };
+  for (const auto& pair : pairs) {
+    const bool asked = std::any_of(
+        arguments.settings.begin(), arguments.settings.end(),
+        [&](const auto& setting) {
+          return setting.first ==
+                 view_settings()[static_cast<std::size_t>(pair.on_off)].name;
+        });
+    if (!asked) continue;
+    if (view[pair.on_off] == "0") {
+      view.set(pair.value, "");
+    } else if (view[pair.value].empty()) {
+      error = pair.why;
+      return false;
+    }
+  }
+  return true;
+}
+
+// One engine pass into memory: the items that the shell would draw.
+bool draw_pass(EngineState& state, PassFlags flags, std::string& items) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) return false;
+  write_clear(memory);
+  redraw(state, flags, memory);
+  std::fclose(memory);
+  items.assign(buffer, size);
+  std::free(buffer);
+  return true;
+}
+
+// The message of the first error window the pass opened; "" when none.
+std::string pass_error(const std::string& items) {
+  for (std::size_t at = 0; at < items.size();) {
+    const std::size_t end = std::min(items.find('\n', at), items.size());
+    const std::string_view line(items.data() + at, end - at);
+    if (line.starts_with(protocol::error_call_prefix)) {
+      const auto read = read_downstream_line(line);
+      return read ? unescape_tcl(read->word) : std::string(line);
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+int draw_headless(const Arguments& arguments, std::FILE* err) {
+  if (picture_format(arguments.output) == PictureFormat::none) {
+    return fail(err, "Cannot save the picture as \"" + arguments.output +
+                         "\": the name must end in .png, .svg, .pdf, .eps "
+                         "or .ps.");
+  }
+  const auto state = std::make_unique<EngineState>();
+  ViewSettings view;
+  std::string error;
+  if (!make_view(arguments, *state, view, error)) return fail(err, error);
+
+  int width = arguments.width, height = arguments.height;
+  if (width == 0 && !(view.has(ViewName::canvas) &&
+                      read_view_size(view[ViewName::canvas], width, height))) {
+    width = height = default_picture_side;
+  }
+  // As a geometry line sets them: the centre on the halves, as integers.
+  state->canvas_width = width;
+  state->canvas_height = height;
+  state->center_x = static_cast<double>(width / 2);
+  state->center_y = static_cast<double>(height / 2);
+
+  PassFlags flags;
+  take_view(view, *state, flags);
+  std::string items;
+  if (!draw_pass(*state, flags, items)) return fail(err, "out of memory");
+  if (const std::string message = pass_error(items); !message.empty()) {
+    return fail(err, message);
+  }
+  const Picture picture{items, width, height, state->background.data()};
+  std::array<char, message_capacity> message{};
+  if (!save_picture(picture, arguments.output.c_str(), message)) {
+    return fail(err, message.data());
+  }
+  return 0;
+}

@@ -1,0 +1,144 @@
+#include "view_pass.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "downstream.h"
+
+namespace {
+
+template <std::size_t N>
+std::string text_of(const TextBuffer<N>& buffer) {
+  return std::string(buffer.data(), strnlen(buffer.data(), N));
+}
+
+// Values reach the state checked: at most longest_view_value bytes, which
+// every buffer holds.
+template <std::size_t N>
+void store_text(TextBuffer<N>& buffer, const std::string& value) {
+  static_assert(N > longest_view_value);
+  buffer.fill('\0');
+  std::memcpy(buffer.data(), value.data(), value.size());
+}
+
+std::string on_off(bool on) { return on ? "1" : "0"; }
+
+// The settings that go to the GUI's globals, names as a view file has them.
+void write_settings(std::FILE* out, const ViewSettings& view) {
+  std::vector<NamedValue> settings;
+  for (std::size_t i = 0; i < view_name_count; ++i) {
+    if (view.given[i]) {
+      settings.emplace_back(view_settings()[i].name, view.values[i]);
+    }
+  }
+  write_view_call(out, settings);
+}
+
+}  // namespace
+
+ViewSettings view_of_state(const EngineState& s) {
+  ViewSettings view;
+  const std::string function = text_of(s.function_text);
+  const std::string points = text_of(s.data_file);
+  const bool surface = s.show_surface != 0 && !function.empty();
+  const bool shown_points = s.show_points != 0 && !points.empty();
+  view.set(ViewName::function, surface ? function : "");
+  const std::pair<ViewName, double> numbers[] = {
+      {ViewName::minx, s.minx},         {ViewName::maxx, s.maxx},
+      {ViewName::miny, s.miny},         {ViewName::maxy, s.maxy},
+      {ViewName::xrot, s.xrot},         {ViewName::yrot, s.yrot},
+      {ViewName::zrot, s.zrot},         {ViewName::zoom, s.zoom},
+      {ViewName::exaggeration, s.exag},
+  };
+  for (const auto& [name, value] : numbers) {
+    view.set(name, format_view_number(value));
+  }
+  view.set(ViewName::canvas, std::to_string(s.canvas_width) + "x" +
+                                 std::to_string(s.canvas_height));
+  view.set(ViewName::resolution, std::to_string(s.res));
+  view.set(ViewName::colour, text_of(s.color));
+  view.set(ViewName::background, text_of(s.background));
+  view.set(ViewName::point_colour, text_of(s.point_color));
+  view.set(ViewName::line_colour, text_of(s.line_color));
+  view.set(ViewName::surface, on_off(surface));
+  view.set(ViewName::axes, on_off(s.show_axes != 0));
+  view.set(ViewName::points, on_off(shown_points));
+  view.set(ViewName::hidden_lines, on_off(s.hidden_lines != 0));
+  view.set(ViewName::numbers, on_off(s.axis_numbers != 0));
+  view.set(ViewName::colour_by_height, on_off(s.height_colours != 0));
+  view.set(ViewName::point_file, shown_points ? points : "");
+  return view;
+}
+
+void take_view(ViewSettings& view, EngineState& s, PassFlags& flags) {
+  const std::pair<ViewName, double*> numbers[] = {
+      {ViewName::minx, &s.minx},         {ViewName::maxx, &s.maxx},
+      {ViewName::miny, &s.miny},         {ViewName::maxy, &s.maxy},
+      {ViewName::xrot, &s.xrot},         {ViewName::yrot, &s.yrot},
+      {ViewName::zrot, &s.zrot},         {ViewName::zoom, &s.zoom},
+      {ViewName::exaggeration, &s.exag},
+  };
+  for (const auto& [name, field] : numbers) *field = view_number(view[name]);
+  int width = 0, height = 0;
+  if (view.has(ViewName::canvas) &&
+      read_view_size(view[ViewName::canvas], width, height)) {
+    const int saved = std::min(width, height);
+    const int now = std::min(s.canvas_width, s.canvas_height);
+    if (saved != now && now > 0) {
+      s.zoom *= static_cast<double>(now) / saved;
+      view.set(ViewName::zoom, format_view_number(s.zoom));
+    }
+  }
+  const std::string& res = view[ViewName::resolution];
+  std::from_chars(res.data(), res.data() + res.size(), s.res);
+  const std::string& function = view[ViewName::function];
+  s.show_surface = function.empty() ? 0 : 1;
+  if (!function.empty()) {
+    store_text(s.function_text, function);
+    flags.new_function = true;
+  }
+  store_text(s.color, view[ViewName::colour]);
+  store_text(s.background, view[ViewName::background]);
+  store_text(s.point_color, view[ViewName::point_colour]);
+  store_text(s.line_color, view[ViewName::line_colour]);
+  s.show_axes = view[ViewName::axes] == "1" ? 1 : 0;
+  s.hidden_lines = view[ViewName::hidden_lines] == "1" ? 1 : 0;
+  s.axis_numbers = view[ViewName::numbers] == "1" ? 1 : 0;
+  s.height_colours = view[ViewName::colour_by_height] == "1" ? 1 : 0;
+  const std::string& points = view[ViewName::point_file];
+  s.show_points = points.empty() ? 0 : 1;
+  if (!points.empty()) {
+    store_text(s.data_file, points);
+    flags.load_points = true;
+  }
+  flags.resample = true;
+}
+
+void view_file_work(EngineState& state, PassFlags& flags, std::FILE* out) {
+  if (!flags.open_view && !flags.save_view) return;
+  if (flags.name_refused) {
+    write_error_window(
+        out, flags.open_view ? "Cannot open the view: its name is too long."
+                             : "Cannot save the view: its name is too long.");
+    return;
+  }
+  std::array<char, view_message_capacity> message{};
+  if (flags.save_view) {
+    if (!write_view_file(state.view_path.data(), view_of_state(state),
+                         message)) {
+      write_error_window(out, message.data());
+    }
+    return;
+  }
+  ViewSettings view;
+  if (!read_view_file(state.view_path.data(), view, message)) {
+    write_error_window(out, message.data());
+    return;
+  }
+  take_view(view, state, flags);
+  write_settings(out, view);
+}

@@ -1,0 +1,130 @@
+// View files: every setting that makes a picture, one line each, its name,
+// one blank and its value; blank lines and lines that begin with "#" are
+// notes. The reader checks every line and names the first bad one; values
+// are kept in one canonical form (numbers decimal, shortest that reads back
+// the same double), so that whoever reads them next reads the same values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Each setting, in the order that a view file is written.
+enum class ViewName : std::uint8_t {
+  function,
+  minx,
+  maxx,
+  miny,
+  maxy,
+  xrot,
+  yrot,
+  zrot,
+  zoom,
+  canvas,
+  resolution,
+  exaggeration,
+  colour,
+  background,
+  point_colour,
+  line_colour,
+  surface,
+  axes,
+  points,
+  hidden_lines,
+  numbers,
+  colour_by_height,
+  point_file,
+};
+inline constexpr std::size_t view_name_count = 23;
+
+// How a value is checked.
+enum class ViewKind : std::uint8_t {
+  text,        // anything on one line; blanks at both ends dropped
+  number,      // decimal and finite, blanks around it allowed
+  integer,     // a whole decimal number in int's range
+  colour,      // one word (a colour the canvas knows)
+  background,  // a colour, blanks inside allowed
+  on_off,      // exactly 0 or 1
+  size,        // the canvas's width and height in pixels, "WxH"
+};
+
+struct ViewSetting {
+  std::string_view name;  // as the file spells it
+  ViewKind kind;
+  bool optional;  // a file may lack its line (files written before it)
+};
+
+// The settings in file order, indexed by ViewName.
+std::span<const ViewSetting> view_settings();
+
+// The setting of a name as a file spells it; false for an unknown name.
+bool find_view_name(std::string_view name, ViewName& found);
+
+// A value longer than this many bytes could not be held by the engine.
+inline constexpr std::size_t longest_view_value = 4095;
+// A view is a few hundred bytes; anything larger than this is no view.
+inline constexpr std::size_t largest_view_file = 1000000;
+// How many characters of a bad line a message quotes.
+inline constexpr std::size_t quoted_line_length = 80;
+// Room for any message of this module: a path, a quoted line (up to four
+// bytes a character) and the reason.
+inline constexpr std::size_t view_message_capacity = 4096 + 4 * 80 + 512;
+
+// The settings of one view, each value in canonical form.
+struct ViewSettings {
+  std::array<std::string, view_name_count> values;
+  std::array<bool, view_name_count> given{};
+
+  const std::string& operator[](ViewName name) const {
+    return values[static_cast<std::size_t>(name)];
+  }
+  bool has(ViewName name) const {
+    return given[static_cast<std::size_t>(name)];
+  }
+  void set(ViewName name, std::string value) {
+    values[static_cast<std::size_t>(name)] = std::move(value);
+    given[static_cast<std::size_t>(name)] = true;
+  }
+};
+
+// Why value is no value of the setting ("must be a number", ...; empty when
+// it is one); when it is, canonical holds its canonical form.
+std::string_view check_view_value(ViewName name, std::string_view value,
+                                  std::string& canonical);
+
+// A canvas size "WxH" as the file holds it, read back.
+bool read_view_size(std::string_view value, int& width, int& height);
+
+// The number in a checked value (canonical or not).
+double view_number(std::string_view value);
+
+// A number in canonical form: the shortest decimal that reads back as the
+// same double ("inf" or "nan" for those, which no view holds).
+std::string format_view_number(double value);
+
+// Reads a view from text. On a fault, why holds the reason ("line 3,
+// \"zom 30\": unknown name \"zom\"." or "it has no \"axes\" line.") and
+// line the number of the first bad line (0: the view as a whole).
+struct ViewFault {
+  std::size_t line = 0;
+  std::string why;
+};
+bool parse_view(std::string_view text, ViewSettings& view, ViewFault& fault);
+
+// Reads the view file at path. On a fault, message holds "Cannot open the
+// view \"PATH\": WHY" (no such file, not a file, too large, unreadable, or
+// the first bad line) and the result is false.
+bool read_view_file(const char* path, ViewSettings& view,
+                    std::span<char, view_message_capacity> message);
+
+// The text of a view file holding the view's given settings, in file order.
+std::string format_view(const ViewSettings& view);
+
+// Writes the view into path, atomically. Every required setting must be
+// given and valid: otherwise, or when writing fails, message holds "Cannot
+// save the view as \"PATH\": ..." and nothing is written.
+bool write_view_file(const char* path, const ViewSettings& view,
+                     std::span<char, view_message_capacity> message);
