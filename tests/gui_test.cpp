@@ -833,6 +833,8 @@ TEST_P(GuiTest, TheEngineLearnsTheBackgroundWhenItChanges) {
   EXPECT_EQ(session.eval(".canvas cget -bg"), "black");
   EXPECT_EQ(sent_by(session, "set BACKGROUND white; apply"),
             joined({sent('B', {"white"}), update}));
+}
+
 // A view's path is only ever a name: the engine opens it, so a name that
 // begins with "|" or holds brackets, "$" or ";" runs nothing and is saved
 // and opened as it stands; a relative one lies in the shell's folder. A

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "colour_names.h"
 #include "item_line.h"
@@ -54,34 +55,57 @@ double pixel_point(double value, const DrawStyle& style) {
   return canvas_round(value) + 0.5 - tie_break;
 }
 
-// Line items of one colour, drawn with one stroke: the canvas draws each 1
-// px wide with flat ends.
+// Runs of line items, drawn with one stroke per colour: the canvas draws
+// each 1 px wide with flat ends. Stroking segment by segment costs cairo
+// far more than the drawing itself, and a coloured mesh changes colour at
+// almost every segment; so with smooth edges a run between other items is
+// drawn colour by colour, in the order the colours first come. Where two
+// segments of different colours cross, the later colour may then lie
+// under the earlier one: a pixel or two, blended at the edges anyway.
+// Without smoothing, where each pixel takes one colour as on the screen,
+// only neighbouring segments of one colour share a stroke.
 class LineBatch {
  public:
   LineBatch(cairo_t* cr, const DrawStyle& style) : cr_(cr), style_(style) {}
 
   void add(const std::array<double, 4>& coords, Rgb colour) {
-    if (open_ && !(colour == colour_)) flush();
-    colour_ = colour;
-    open_ = true;
-    cairo_move_to(cr_, pixel_point(coords[0], style_),
-                  pixel_point(coords[1], style_));
-    cairo_line_to(cr_, pixel_point(coords[2], style_),
-                  pixel_point(coords[3], style_));
+    Group* group = nullptr;
+    if (!groups_.empty() && groups_.back().colour == colour) {
+      group = &groups_.back();
+    } else if (style_.antialias) {
+      for (Group& known : groups_) {
+        if (known.colour == colour) group = &known;
+      }
+    }
+    if (group == nullptr) {
+      if (!style_.antialias) flush();
+      group = &groups_.emplace_back(Group{colour, {}});
+    }
+    group->segments.push_back(coords);
   }
 
   void flush() {
-    if (!open_) return;
-    set_colour(cr_, colour_);
-    cairo_stroke(cr_);
-    open_ = false;
+    for (const Group& group : groups_) {
+      for (const std::array<double, 4>& coords : group.segments) {
+        cairo_move_to(cr_, pixel_point(coords[0], style_),
+                      pixel_point(coords[1], style_));
+        cairo_line_to(cr_, pixel_point(coords[2], style_),
+                      pixel_point(coords[3], style_));
+      }
+      set_colour(cr_, group.colour);
+      cairo_stroke(cr_);
+    }
+    groups_.clear();
   }
 
  private:
+  struct Group {
+    Rgb colour;
+    std::vector<std::array<double, 4>> segments;
+  };
   cairo_t* cr_;
   const DrawStyle& style_;
-  Rgb colour_;
-  bool open_ = false;
+  std::vector<Group> groups_;
 };
 
 // The canvas fills the rectangle's corners' span and outlines it in black,
