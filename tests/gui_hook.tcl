@@ -107,6 +107,14 @@ proc gui_hook_enclosed {x1 y1 x2 y2} {
     return [lsort $types]
 }
 
+# For the tests: 1 once the interface has nothing to send of its own accord:
+# no line waits to go, no redraw is awaited, and no re-centre after a resize
+# is due (none is timed, and the canvas has the size that the last one saw).
+proc gui_hook_idle {} {
+    expr {[view::idle] && $::view::resize_timer ni [after info]
+          && $::view::size eq "[winfo width .canvas]x[winfo height .canvas]"}
+}
+
 # The port goes into place whole, so a reader never sees half of it.
 proc ::gui_hook::listen {} {
     variable dir
