@@ -70,8 +70,12 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
     return box;
   }
 
-  // Moves the pointer over a widget, so that its toplevel gets the keys.
+  // Moves the pointer over a widget, so that its toplevel gets the keys,
+  // once the widget is shown: mapped, which the packer does once it has
+  // given the widget its place.
   void point_at(const std::string& widget) {
+    ASSERT_EQ(session().wait_for("winfo viewable " + widget, "1"), "1")
+        << widget;
     const Rect box = where(widget);
     act({"mousemove", std::to_string(box.center_x()),
          std::to_string(box.center_y())});
@@ -419,7 +423,13 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   session().eval("function");
   ASSERT_EQ(session().wait_for("winfo ismapped .param", "1"), "1");
   point_at(".param.frame1.function.entry");
-  act({"click", "1", "key", "End"});
+  act({"click", "1"});
+  ASSERT_EQ(session().wait_for("focus", ".param.frame1.function.entry"),
+            ".param.frame1.function.entry")
+      << session().eval(
+             "list [winfo pointerxy .] [winfo containing "
+             "{*}[winfo pointerxy .]] [wm geometry .param]");
+  act({"key", "End"});
   const std::size_t typing = session().upstream().size();
   act({"type", "rth"});
   act({"key", "Up", "key", "bracketright"});

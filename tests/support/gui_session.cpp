@@ -301,11 +301,9 @@ bool GuiSession::settle(std::chrono::milliseconds timeout) {
 
 bool GuiSession::drain() {
   // Both shells read their input in the event loop, and a query is answered
-  // there too, never in the middle of a command from the engine; update runs
-  // what waits before the answer goes back. The round trip to the X server
-  // first (winfo pointerxy asks it) brings in every event that input sent
-  // before the query made, such as xdotool's, which syncs as it ends.
-  return query("winfo pointerxy .; update").ok;
+  // there too, never in the middle of a command from the engine; the hook
+  // answers this one once all that waited before it has run (gui_hook.tcl).
+  return query("gui_hook_sync").ok;
 }
 
 std::vector<std::string> GuiSession::upstream() const {
