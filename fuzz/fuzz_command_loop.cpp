@@ -36,6 +36,7 @@ NOT_STEERING void check_line(std::string_view line) {
 // Collects the loop's output into lines and checks each when it is complete.
 struct OutputChecker {
   std::string line;
+  std::size_t lines = 0;  // complete lines so far
 
   NOT_STEERING static ssize_t write(void* cookie, const char* bytes,
                                     std::size_t size) {
@@ -43,6 +44,7 @@ struct OutputChecker {
     std::string_view rest(bytes, size);
     for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
          rest.remove_prefix(end + 1)) {
+      ++self.lines;
       if (self.line.empty()) {
         check_line(rest.substr(0, end));
       } else {
@@ -60,6 +62,33 @@ struct OutputChecker {
 // byte can be a pass, so the loop gets only the input's first reads; what
 // lies beyond them would only slow the fuzzer down.
 constexpr std::size_t pass_budget = 128;
+
+// A pass at the highest resolution writes about 20,000 lines (two segments
+// a mesh cell), and with hidden lines or colours by height takes up to 80 ms
+// here: the input ends for the loop once it has written this many lines, as
+// the engine's input ends when its shell goes. That is two such passes: one
+// to set the highest resolution, one more for any command after it. So
+// every command still meets every state: an input that brings in the other
+// settings first, at a lower resolution, reaches what a longer one at the
+// highest resolution would, without its third and later big passes.
+constexpr std::size_t output_budget = 40000;
+
+// The input as the loop reads it: the input's bytes until the loop has
+// written output_budget lines, then its end.
+struct BudgetedInput {
+  std::string_view rest;
+  const OutputChecker* output;
+
+  NOT_STEERING static ssize_t read(void* cookie, char* buffer,
+                                   std::size_t size) {
+    auto& self = *static_cast<BudgetedInput*>(cookie);
+    if (self.output->lines >= output_budget) return 0;
+    const std::size_t n = std::min(size, self.rest.size());
+    std::memcpy(buffer, self.rest.data(), n);
+    self.rest.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+};
 
 // The length of the input's first lines, each of which the loop reads whole.
 NOT_STEERING std::size_t budget_length(const std::uint8_t* data,
@@ -103,20 +132,22 @@ bool may_save(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   size = budget_length(data, size);
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (names_special_file(input) || may_save(input)) return -1;
+  const std::string_view input_view(
+      size == 0 ? "" : reinterpret_cast<const char*>(data), size);
+  if (names_special_file(input_view) || may_save(input_view)) return -1;
 
-  // fmemopen only reads through the buffer in "r" mode; an empty input gets
-  // a buffer of its own, as the fuzzer's pointer may then be null.
-  char empty = '\0';
-  void* buffer =
-      size == 0 ? static_cast<void*>(&empty) : const_cast<std::uint8_t*>(data);
-  const FileStream in(fmemopen(buffer, size, "r"));
   OutputChecker checker;
   const cookie_io_functions_t io{nullptr, &OutputChecker::write, nullptr,
                                  nullptr};
   FileStream out(fopencookie(&checker, "w", io));
+  BudgetedInput input{input_view, &checker};
+  const cookie_io_functions_t input_io{&BudgetedInput::read, nullptr, nullptr,
+                                       nullptr};
+  const FileStream in(fopencookie(&input, "r", input_io));
   if (!in || !out) std::abort();
+  // Unbuffered, the budget is looked at before every byte the loop reads,
+  // so no line read ahead slips past it.
+  std::setvbuf(in.get(), nullptr, _IONBF, 0);
 
   // A new 1.6 MB state per input would spend most of each run faulting in
   // fresh pages; copying a start state into storage kept across runs does not.

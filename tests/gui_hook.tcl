@@ -6,7 +6,9 @@
 #  - writes "PORT PID" into the file port: a localhost port on which the
 #    shell answers queries, and its own process id. A query is one line of
 #    Tcl, evaluated at global level; the answer is "ok LENGTH" or
-#    "error LENGTH", a newline, then LENGTH bytes of UTF-8;
+#    "error LENGTH", a newline, then LENGTH bytes of UTF-8. The query
+#    "gui_hook_sync" is answered (empty) once the shell has run every input
+#    event and every line of its input that came before it;
 # and a background error is printed on standard error, where the shells
 # print the error of a failed command, instead of opening Tk's dialog.
 
@@ -49,10 +51,29 @@ proc ::gui_hook::answer {channel} {
         close $channel
         return
     }
+    if {$line eq "gui_hook_sync"} {
+        # A round trip to the X server brings in every input event made
+        # before it; the answer goes once those and all that waits on
+        # standard input have run, when the shell is next idle. Deferred so,
+        # it also goes when one of them opens a dialog that waits.
+        winfo pointerxy .
+        after idle [list ::gui_hook::synced $channel]
+        return
+    }
     set status ok
     if {[catch {uplevel #0 [encoding convertfrom utf-8 $line]} result]} {
         set status error
     }
+    ::gui_hook::reply $channel $status $result
+}
+
+proc ::gui_hook::synced {channel} {
+    # The geometry and drawing that the events asked for come first.
+    update idletasks
+    ::gui_hook::reply $channel ok ""
+}
+
+proc ::gui_hook::reply {channel status result} {
     set bytes [encoding convertto utf-8 $result]
     if {[catch {
         ::gui_hook::real_puts -nonewline $channel \
@@ -105,6 +126,14 @@ proc gui_hook_enclosed {x1 y1 x2 y2} {
         lappend types [.canvas type $item]
     }
     return [lsort $types]
+}
+
+# For the tests: 1 once the interface has nothing to send of its own accord:
+# no line waits to go, no redraw is awaited, and no re-centre after a resize
+# is due (none is timed, and the canvas has the size that the last one saw).
+proc gui_hook_idle {} {
+    expr {[view::idle] && $::view::resize_timer ni [after info]
+          && $::view::size eq "[winfo width .canvas]x[winfo height .canvas]"}
 }
 
 # The port goes into place whole, so a reader never sees half of it.

@@ -70,7 +70,7 @@ const std::string default_picture = "line/blue 180 line/grey 7 rectangle/red 8";
 Lines sent_by(GuiSession& session, const std::string& command) {
   const std::size_t before = session.upstream().size();
   session.eval(command);
-  EXPECT_EQ(session.wait_for("view::idle", "1"), "1");
+  EXPECT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
   Lines after = session.upstream();
   return Lines(after.begin() + static_cast<std::ptrdiff_t>(before),
                after.end());
@@ -301,7 +301,7 @@ TEST_P(GuiTest, ZoomMinusHasNoLowerBound) {
 TEST_P(GuiTest, QuickClicksWaitForTheRedrawInFlight) {
   GuiSession session(GetParam());
   open_controls(session);
-  ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+  ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
   session.eval("set ZOOM 30.0");
   const std::string zoom_plus = ".controls.frame2.framezoom.zoom1 invoke; ";
   // One script: no event, so no redraw, can come between the clicks.
@@ -674,7 +674,7 @@ TEST_P(GuiTest, SavedViewOpensToTheSamePicture) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     session.eval(row.setup);
-    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
     ASSERT_TRUE(session.settle());
     const std::string saved = shown(session);
     const std::string file = (dir.path() / "my view.view").string();
@@ -682,12 +682,12 @@ TEST_P(GuiTest, SavedViewOpensToTheSamePicture) {
     ASSERT_EQ(session.eval("winfo exists .error0"), "0");
 
     session.eval(elsewhere_view);
-    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
     ASSERT_TRUE(session.settle());
     ASSERT_NE(shown(session), saved);
 
     session.eval("open_view {" + file + "}");
-    ASSERT_EQ(session.wait_for("view::idle", "1"), "1");
+    ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
     ASSERT_TRUE(session.settle());
     EXPECT_EQ(shown(session), saved);
   }
@@ -965,15 +965,22 @@ TEST_P(GuiTest, AViewOnTheCommandLineOpensAtStart) {
 TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   GuiSession session(GetParam());
   ASSERT_TRUE(session.settle());
-  session.eval("wm geometry . 402x402; update");
-  ASSERT_EQ(session.wait_for("wm geometry .", "402x402+0+0"), "402x402+0+0");
+  const Lines axes_only{sent('a')[0], sent('G')[0], sent('g')[0]};
 
-  // Only the axes are drawn; their two origin markers stay at (151, 151).
-  EXPECT_EQ(sent_by(session, "set f {}; apply"),
-            (Lines{sent('a')[0], sent('G')[0], sent('g')[0]}));
+  // Only the axes are drawn; their two origin markers stay at (151, 151),
+  // also after a resize, whose re-centre sends the same update: without a
+  // function it carries no geometry line.
+  EXPECT_EQ(sent_by(session, "set f {}; apply"), axes_only);
+  const std::size_t before_resize = session.upstream().size();
+  session.eval("wm geometry . 402x402; update");
+  // The re-centre comes once the size has settled, and settle waits for it.
   ASSERT_TRUE(session.settle());
-  EXPECT_EQ(session.wait_for("gui_hook_items", "line/grey 7 rectangle/red 8"),
-            "line/grey 7 rectangle/red 8");
+  ASSERT_EQ(session.eval("wm geometry ."), "402x402+0+0");
+  const Lines upstream = session.upstream();
+  EXPECT_EQ(Lines(upstream.begin() + static_cast<std::ptrdiff_t>(before_resize),
+                  upstream.end()),
+            axes_only);
+  EXPECT_EQ(session.eval("gui_hook_items"), "line/grey 7 rectangle/red 8");
   EXPECT_EQ(session.eval("gui_hook_enclosed 148 148 154 154"),
             "rectangle rectangle");
   EXPECT_EQ(session.eval("gui_hook_enclosed 198 198 204 204"), "");
@@ -983,8 +990,7 @@ TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), "402x402+0+0");
   ASSERT_TRUE(session.settle());
-  EXPECT_EQ(session.wait_for("gui_hook_items", default_picture),
-            default_picture);
+  EXPECT_EQ(session.eval("gui_hook_items"), default_picture);
   const std::string at_new_centre =
       session.eval("gui_hook_enclosed 198 198 204 204");
   EXPECT_NE(at_new_centre.find("rectangle rectangle"), std::string::npos);

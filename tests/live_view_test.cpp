@@ -72,8 +72,12 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
     return box;
   }
 
-  // Moves the pointer over a widget, so that its toplevel gets the keys.
+  // Moves the pointer over a widget, so that its toplevel gets the keys,
+  // once the widget is shown: mapped, which the packer does once it has
+  // given the widget its place.
   void point_at(const std::string& widget) {
+    ASSERT_EQ(session().wait_for("winfo viewable " + widget, "1"), "1")
+        << widget;
     const Rect box = where(widget);
     act({"mousemove", std::to_string(box.center_x()),
          std::to_string(box.center_y())});
@@ -97,12 +101,12 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
     ASSERT_TRUE(session().settle(timeout));
   }
 
-  // Waits until the shell has taken the mouse button's release and sent
-  // every line that the drag left waiting, then for the passes of them.
+  // Waits until the shell has taken the input sent, the mouse button's
+  // release last, and sent every line that the drag left waiting, then for
+  // the passes of them.
   void settle_drag() {
-    ASSERT_EQ(
-        session().wait_for("list $view::drag $view::pending", "{} {}", slow),
-        "{} {}");
+    ASSERT_TRUE(session().sync());
+    ASSERT_EQ(session().eval("set view::drag"), "") << "the button is down";
     settle();
   }
 
@@ -110,16 +114,15 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
   Lines sent_by_button(const std::string& button) {
     const std::size_t before = session().upstream().size();
     session().eval(button + " invoke");
-    EXPECT_EQ(session().wait_for("view::idle", "1", slow), "1");
+    EXPECT_EQ(session().wait_for("gui_hook_idle", "1", slow), "1");
     return sent_since(before);
   }
 
-  // Waits for the first line after first_line, then for its passes.
+  // Waits for the passes of what the input sent (settle runs the input
+  // that has come first), which was something after first_line.
   void settle_sent(std::size_t first_line) {
-    EXPECT_TRUE(support::wait_until(
-        [&] { return session().upstream().size() > first_line; }, 10s))
-        << "nothing was sent";
     settle();
+    EXPECT_GT(session().upstream().size(), first_line) << "nothing was sent";
   }
 
   std::unique_ptr<GuiSession> session_;
@@ -174,6 +177,7 @@ TEST_P(LiveViewTest, DragTurnsThePictureWithTheHandWithoutBacklog) {
            std::to_string(y0 + row.dy * step / steps), "sleep", "0.02"});
     }
     act(drag);
+    ASSERT_TRUE(session().sync());  // every step of the hand taken
     const std::size_t drawn_before_release = clears(session().downstream());
     const Lines while_down = sent_since(first_line);
     act({"mouseup", "1"});
@@ -232,6 +236,7 @@ TEST_P(LiveViewTest, WhileARedrawIsAwaitedTheHandSendsNoMoreLines) {
                              std::to_string(y0), "sleep", "0.02"});
   }
   act(drag);
+  ASSERT_TRUE(session().sync());  // every step of the hand taken
   // The first step's line, and at most one more once the wait for its
   // redraw has run out.
   EXPECT_GE(sent_since(first_line).size(), 1u);
@@ -342,8 +347,8 @@ TEST_P(LiveViewTest, WheelZoomsByTheStep) {
   point_at(".canvas");
   const std::size_t first_line = session().upstream().size();
   act({"click", "--repeat", "3", "--delay", "30", "4", "click", "5"});
-  EXPECT_EQ(session().wait_for("set ZOOM", "34.0"), "34.0");
   settle_drag();
+  EXPECT_EQ(session().eval("set ZOOM"), "34.0");
   // Zoom lines only, in the order of the clicks; a quick one may be merged
   // into the next, and the last one always goes.
   const Lines sent = sent_since(first_line);
@@ -420,7 +425,13 @@ TEST_P(LiveViewTest, KeysActAsTheirButtons) {
   session().eval("function");
   ASSERT_EQ(session().wait_for("winfo ismapped .param", "1"), "1");
   point_at(".param.frame1.function.entry");
-  act({"click", "1", "key", "End"});
+  act({"click", "1"});
+  ASSERT_EQ(session().wait_for("focus", ".param.frame1.function.entry"),
+            ".param.frame1.function.entry")
+      << session().eval(
+             "list [winfo pointerxy .] [winfo containing "
+             "{*}[winfo pointerxy .]] [wm geometry .param]");
+  act({"key", "End"});
   const std::size_t typing = session().upstream().size();
   act({"type", "rth"});
   act({"key", "Up", "key", "bracketright"});
@@ -561,16 +572,19 @@ TEST_P(LiveViewTest, ResizeSendsTheFullUpdateOnceTheSizeSettles) {
   const std::string window = found.out.substr(0, found.out.find('\n'));
   ASSERT_FALSE(window.empty()) << "no main window";
   const std::size_t first_line = session().upstream().size();
-  // Two sizes in a row, as a hand dragging the border gives them.
+  // Two sizes in a row, as a hand dragging the border gives them. The shell
+  // is stopped meanwhile, so that it takes both at once however busy the
+  // machine is, as it would a quick hand.
+  const pid_t shell = session().shell_pid();
+  ASSERT_EQ(kill(shell, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{shell};
   act({"windowsize", window, "450", "350", "windowsize", window, "500", "400"});
-  EXPECT_EQ(session().wait_for("winfo width .canvas", "500"), "500");
-  ASSERT_TRUE(support::wait_until(
-      [&] {
-        const Lines sent = sent_since(first_line);
-        return !sent.empty() && sent.back() == "500x400+0+0";
-      },
-      10s));
-  settle();
+  ASSERT_EQ(kill(shell, SIGCONT), 0);
+  settle();  // the re-centre once the size has settled, and its pass
+  EXPECT_EQ(session().eval("winfo width .canvas"), "500");
   const Lines sent = sent_since(first_line);
   EXPECT_EQ(sent.size(), 15u) << "one full update";
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "450x350+0+0"), 0);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "support/environment.h"
+#include "support/process_state.h"
 #include "support/waiting.h"
 
 namespace e2e {
@@ -251,22 +252,37 @@ std::optional<Rect> Desktop::canvas_area() {
               area->height - 2 * inset};
 }
 
+bool Desktop::quiet() {
+  const pid_t shell = shell_pid();
+  if (shell <= 0) return false;
+  const auto reads = support::same_descriptor(engine_.pid(), shell, 1);
+  // The engine waits for the shell with nothing unread; the shell has read
+  // all that the engine wrote and run it, its drawing included.
+  return reads && support::waits_to_read(engine_.pid(), *reads) &&
+         support::event_loop_waits(shell);
+}
+
 std::optional<Image> Desktop::wait_canvas(
     const std::function<bool(const Image&)>& done,
     std::chrono::milliseconds timeout) {
   const auto area = canvas_area();
   if (!area) return std::nullopt;
-  std::optional<Image> last;
   std::optional<Image> settled;
   wait_until(
       [&] {
+        if (!quiet()) return false;
+        const auto moved = support::bytes_moved(engine_.pid());
         Image now = screenshot().crop(*area);
-        const bool steady = last && *last == now && done(now);
-        if (steady) settled = now;
-        last = std::move(now);
-        return steady;
+        // Still quiet, and the engine read and wrote nothing meanwhile: no
+        // pass was drawn while the picture was taken.
+        if (!moved || !quiet() ||
+            support::bytes_moved(engine_.pid()) != moved || !done(now)) {
+          return false;
+        }
+        settled = std::move(now);
+        return true;
       },
-      timeout, 100ms);
+      timeout, 20ms);
   return settled;
 }
 

@@ -75,8 +75,11 @@ class Desktop {
   support::Image screenshot();
   // The canvas as it is shown, without its border.
   std::optional<support::Rect> canvas_area();
-  // Polls the canvas until done holds for a picture that then stays the
-  // same for a moment; none on timeout.
+  // Whether the engine waits for the shell with nothing unread and the
+  // shell has read and run all the engine wrote, its drawing done.
+  bool quiet();
+  // Polls the canvas, each time the program is quiet, until done holds for
+  // a picture taken while it stayed so; none on timeout.
   std::optional<support::Image> wait_canvas(
       const std::function<bool(const support::Image&)>& done,
       std::chrono::milliseconds timeout = 15s);

@@ -19,6 +19,8 @@
 
 #include "protocol_table.h"
 #include "support/environment.h"
+#include "support/process_state.h"
+#include "support/waiting.h"
 
 namespace gui {
 namespace {
@@ -99,6 +101,8 @@ GuiSession::GuiSession(Shell shell, const std::vector<std::string>& settings,
   const std::filesystem::path launcher = dir / "shell";
   const std::filesystem::path fifo = dir / "stdin";
   const std::filesystem::path port_file = dir / "port";
+  // tee writes its process id here, so that settle can see it wait.
+  const std::filesystem::path tee_pid_file = dir / "tee.pid";
   if (mkfifo(fifo.c_str(), 0600) != 0) {
     throw std::runtime_error(std::string("mkfifo: ") + strerror(errno));
   }
@@ -111,8 +115,11 @@ GuiSession::GuiSession(Shell shell, const std::vector<std::string>& settings,
     out << "#!/bin/sh\n"
         << "exec 3<&0\n"
         << "{ cat " << sh_quoted(TESTS_DIR "/gui_hook.tcl")
-        << " && exec tee -a " << sh_quoted((dir / "downstream.log").string())
-        << "; } <&3 3<&- >" << sh_quoted(fifo.string()) << " &\n"
+        << " && exec sh -c 'echo $$ >\"$1.tmp\" && mv \"$1.tmp\" \"$1\" && "
+           "exec tee -a \"$2\"' sh "
+        << sh_quoted(tee_pid_file.string()) << " "
+        << sh_quoted((dir / "downstream.log").string()) << "; } <&3 3<&- >"
+        << sh_quoted(fifo.string()) << " &\n"
         << "GUI_HOOK_DIR=" << sh_quoted(dir.string()) << " exec "
         << sh_quoted(shell_program(shell)) << " <" << sh_quoted(fifo.string())
         << " 3<&- 2>" << sh_quoted((dir / "shell-stderr.log").string()) << "\n";
@@ -169,6 +176,14 @@ GuiSession::GuiSession(Shell shell, const std::vector<std::string>& settings,
           standard_error());
     }
     std::this_thread::sleep_for(20ms);
+  }
+  {
+    // tee has written "apply" into the log, so its id is in place.
+    std::ifstream in(tee_pid_file);
+    in >> tee_pid_;
+  }
+  if (tee_pid_ <= 0) {
+    throw std::runtime_error("tee's process id is missing");
   }
   if (!drain()) {
     throw std::runtime_error("the shell does not answer queries; errors:\n" +
@@ -231,44 +246,67 @@ std::string GuiSession::eval(const std::string& command) {
 std::string GuiSession::wait_for(const std::string& command,
                                  const std::string& expected,
                                  std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  int hits = 0;
   std::string last;
-  for (;;) {
-    QueryResult result = query(command);
-    last = result.ok ? result.text : "(error) " + result.text;
-    hits = last == expected ? hits + 1 : 0;
-    if (hits == 3 || Clock::now() >= deadline) return last;
-    std::this_thread::sleep_for(50ms);
+  support::wait_until(
+      [&] {
+        // Each poll sees the shell once it has run all that came before.
+        if (!drain()) return false;
+        QueryResult result = query(command);
+        last = result.ok ? result.text : "(error) " + result.text;
+        return last == expected;
+      },
+      timeout, 20ms);
+  return last;
+}
+
+bool GuiSession::engine_done(std::size_t& sent) {
+  const auto up = upstream();
+  sent = up.size();
+  const auto down = downstream();
+  const auto clears =
+      std::count(down.begin(), down.end(), std::string(protocol::clear_line));
+  // The engine has begun a pass for every group sent, has read all that was
+  // sent and waits for more with all it wrote read by tee, and tee waits
+  // too, with all of it passed on to the shell.
+  if (clears < passes_for(up)) return false;
+  // The engine's ends of its two pipes, found once it has made them.
+  if (!engine_reads_ || !engine_writes_) {
+    engine_reads_ = support::same_descriptor(engine_.pid(), shell_pid_, 1);
+    engine_writes_ = support::same_descriptor(engine_.pid(), tee_pid_, 0);
+    if (!engine_reads_ || !engine_writes_) return false;
   }
+  return support::waits_to_read(engine_.pid(), *engine_reads_) &&
+         support::unread_bytes(engine_.pid(), *engine_writes_) ==
+             std::size_t{0} &&
+         support::waits_to_read(tee_pid_, 0);
 }
 
 bool GuiSession::settle(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  std::size_t seen = 0;
-  auto quiet_since = Clock::now();
-  while (Clock::now() < deadline) {
-    const int passes = passes_for(upstream());
-    const auto down = downstream();
-    const auto clears =
-        std::count(down.begin(), down.end(), std::string(protocol::clear_line));
-    if (down.size() != seen) {
-      seen = down.size();
-      quiet_since = Clock::now();
-    } else if (clears >= passes && Clock::now() - quiet_since >= 150ms) {
-      // What the engine wrote may still wait in the shell's input.
-      return drain();
+  for (;;) {
+    std::size_t sent = 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - Clock::now());
+    if (!support::wait_until([&] { return engine_done(sent); },
+                             std::max(left, 0ms), 10ms)) {
+      return false;
     }
-    std::this_thread::sleep_for(20ms);
+    // The shell runs what it was sent; then it is done unless that let it
+    // send more (a line that waited for the redraw, a re-centre that was due).
+    if (!drain()) return false;
+    if (query("gui_hook_idle").text == "1" && upstream().size() == sent) {
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
   }
-  return false;
 }
 
 bool GuiSession::drain() {
   // Both shells read their input in the event loop, and a query is answered
-  // there too, never in the middle of a command from the engine; update runs
-  // what waits before the answer goes back.
-  return query("update").ok;
+  // there too, never in the middle of a command from the engine; the hook
+  // answers this one once all that waited before it has run (gui_hook.tcl).
+  return query("gui_hook_sync").ok;
 }
 
 std::vector<std::string> GuiSession::upstream() const {

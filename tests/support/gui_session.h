@@ -47,13 +47,20 @@ class GuiSession {
   QueryResult query(const std::string& command);
   // The result of command; a Tcl error becomes a test failure.
   std::string eval(const std::string& command);
-  // Polls command until it answers expected on three polls in a row, or the
-  // timeout passes; returns the last answer.
+  // Polls command, each time once the shell has run all it was sent and all
+  // input events so far (see sync), until it answers expected or the timeout
+  // passes; returns the last answer. Wait so only for what the test started.
   std::string wait_for(const std::string& command, const std::string& expected,
                        std::chrono::milliseconds timeout = 10s);
-  // Waits until the engine has answered every command line sent so far and
-  // gone quiet, and the shell has run all that it was sent; false on timeout.
+  // Waits until the engine has drawn a pass for every command line sent so
+  // far and waits for more, the shell has run all it was sent and all the
+  // input events that came before, and the interface has nothing more to
+  // send of its own accord (gui_hook_idle); false on timeout.
   bool settle(std::chrono::milliseconds timeout = 10s);
+  // Runs, before it returns, every input event sent to the shell so far
+  // (xdotool's among them) and whatever the engine's lines it has read
+  // asked for; false when the shell does not answer.
+  bool sync() { return drain(); }
 
   // The lines the shell printed for the engine, and those the engine wrote
   // to it (not all of them run yet, unless settled).
@@ -74,12 +81,19 @@ class GuiSession {
  private:
   // Runs whatever the shell has been sent and not yet run.
   bool drain();
+  // Whether the engine has finished all it was sent (see settle); sent
+  // becomes the number of upstream lines that this saw.
+  bool engine_done(std::size_t& sent);
 
   support::XServer x_server_;
   support::TempDir dir_{"gui"};
   support::Process engine_;
   support::Descriptor query_socket_;
   pid_t shell_pid_ = -1;
+  pid_t tee_pid_ = -1;
+  // The engine's descriptors for reading the shell and writing to it.
+  std::optional<int> engine_reads_;
+  std::optional<int> engine_writes_;
 };
 
 // How many drawing passes (each begins with the clear line) the engine has
