@@ -968,8 +968,9 @@ TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   const Lines axes_only{sent('a')[0], sent('G')[0], sent('g')[0]};
 
   // Only the axes are drawn; their two origin markers stay at (151, 151),
-  // also after a resize, whose re-centre sends the same update: without a
-  // function it carries no geometry line.
+  // also after a resize, whose re-centre sends the zoom scaled with the
+  // canvas's smaller side and the same update: without a function it
+  // carries no geometry line.
   EXPECT_EQ(sent_by(session, "set f {}; apply"), axes_only);
   const std::size_t before_resize = session.upstream().size();
   session.eval("wm geometry . 402x402; update");
@@ -977,9 +978,14 @@ TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {
   ASSERT_TRUE(session.settle());
   ASSERT_EQ(session.eval("wm geometry ."), "402x402+0+0");
   const Lines upstream = session.upstream();
-  EXPECT_EQ(Lines(upstream.begin() + static_cast<std::ptrdiff_t>(before_resize),
-                  upstream.end()),
-            axes_only);
+  const Lines after_resize(
+      upstream.begin() + static_cast<std::ptrdiff_t>(before_resize),
+      upstream.end());
+  ASSERT_EQ(after_resize.size(), 1 + axes_only.size());
+  ASSERT_EQ(after_resize.front().front(), 'Z');
+  EXPECT_NEAR(std::stod(after_resize.front().substr(1)), 30.0 * 402 / 302,
+              1e-5);
+  EXPECT_EQ(Lines(after_resize.begin() + 1, after_resize.end()), axes_only);
   EXPECT_EQ(session.eval("gui_hook_items"), "line/grey 7 rectangle/red 8");
   EXPECT_EQ(session.eval("gui_hook_enclosed 148 148 154 154"),
             "rectangle rectangle");

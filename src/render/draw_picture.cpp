@@ -58,27 +58,31 @@ double pixel_point(double value, const DrawStyle& style) {
 // Runs of line items, drawn with one stroke per colour: the canvas draws
 // each 1 px wide with flat ends. Stroking segment by segment costs cairo
 // far more than the drawing itself, and a coloured mesh changes colour at
-// almost every segment; so with smooth edges a run between other items is
+// almost every segment; so in smoothed pixels a run between other items is
 // drawn colour by colour, in the order the colours first come. Where two
 // segments of different colours cross, the later colour may then lie
 // under the earlier one: a pixel or two, blended at the edges anyway.
 // Without smoothing, where each pixel takes one colour as on the screen,
-// only neighbouring segments of one colour share a stroke.
+// and in vector files, which keep every item in its order, only
+// neighbouring segments of one colour share a stroke.
 class LineBatch {
  public:
-  LineBatch(cairo_t* cr, const DrawStyle& style) : cr_(cr), style_(style) {}
+  LineBatch(cairo_t* cr, const DrawStyle& style)
+      : cr_(cr),
+        style_(style),
+        by_colour_(style.on_pixels && style.antialias) {}
 
   void add(const std::array<double, 4>& coords, Rgb colour) {
     Group* group = nullptr;
     if (!groups_.empty() && groups_.back().colour == colour) {
       group = &groups_.back();
-    } else if (style_.antialias) {
+    } else if (by_colour_) {
       for (Group& known : groups_) {
         if (known.colour == colour) group = &known;
       }
     }
     if (group == nullptr) {
-      if (!style_.antialias) flush();
+      if (!by_colour_) flush();
       group = &groups_.emplace_back(Group{colour, {}});
     }
     group->segments.push_back(coords);
@@ -105,6 +109,7 @@ class LineBatch {
   };
   cairo_t* cr_;
   const DrawStyle& style_;
+  const bool by_colour_;
   std::vector<Group> groups_;
 };
 
