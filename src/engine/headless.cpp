@@ -95,6 +95,15 @@ std::string pass_error(const std::string& items) {
   return {};
 }
 
+
+// True when --set names this setting.
+bool sets(const Arguments& arguments, std::string_view name) {
+  for (const auto& setting : arguments.settings) {
+    if (setting.first == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int draw_headless(const Arguments& arguments, std::FILE* err) {
@@ -119,6 +128,14 @@ int draw_headless(const Arguments& arguments, std::FILE* err) {
   state->center_x = static_cast<double>(width / 2);
   state->center_y = static_cast<double>(height / 2);
 
+  // The start-up view is the start canvas's: at another size its picture
+  // keeps its share of the canvas, as in a resized window, unless a zoom
+  // or a canvas of its own is given.
+  if (arguments.view_file.empty() && !sets(arguments, "zoom") &&
+      !sets(arguments, "canvas")) {
+    view.set(ViewName::canvas, std::to_string(state->canvas_width) + "x" +
+                                   std::to_string(state->canvas_height));
+  }
   PassFlags flags;
   take_view(view, *state, flags);
   std::string items;
