@@ -378,6 +378,25 @@ std::string picture(int n, const std::string& colour, double shift) {
          "-fill grey\n";
 }
 
+// A picture of lines apart from one another, one a colour, top to bottom,
+// as a mesh coloured by height gives the shell: a line of its own for each
+// stretch of one colour.
+std::string stripes(const std::vector<std::string>& colours, double shift) {
+  std::string text = ".canvas delete all\n";
+  char line[160];
+  double y = 15 + shift;
+  for (const std::string& colour : colours) {
+    std::snprintf(line, sizeof line,
+                  ".canvas create line %lf %lf %lf %lf -fill %s\n", 10 + shift,
+                  y, 200 + shift, y + 3, colour.c_str());
+    text += line;
+    y += 10;
+  }
+  return text +
+         ".canvas create rectangle 1.000000 1.000000 5.000000 5.000000 "
+         "-fill red\n";
+}
+
 // Sent ahead of each piece: once the piece has been handled, and before
 // anything else runs, prints the canvas's items in stacking order, each
 // with every option it has, as one line.
@@ -426,6 +445,14 @@ TEST_F(ShellTest, DrawsOnKeptLinesWhatItDrawsAnew) {
       {"a picture in two pieces",
        {picture(6, "blue", 0), split.substr(0, half), split.substr(half),
         picture(6, "blue", 4)}},
+      {"stretches of one colour left out, put in and moved",
+       {stripes({"blue", "red", "green", "blue", "red", "green"}, 0),
+        stripes({"blue", "green", "blue", "green"}, 1),
+        stripes({"blue", "red", "red", "green", "green", "blue", "red"}, 2),
+        stripes({"red", "blue", "yellow", "white", "white", "white", "white",
+                 "white", "white", "white", "white", "white", "white", "blue"},
+                3),
+        stripes({"blue", "white", "blue"}, 4), stripes({"blue"}, 5)}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
