@@ -2,7 +2,6 @@
 
 #include <tk.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -62,23 +61,20 @@ void CanvasWidget::clear() {
     kept_.clear();
   }
   taken_ = 0;
-  next_ = 0;
   beginning_ = true;
 }
 
 void CanvasWidget::end_lines() {
   if (!beginning_) return;
   beginning_ = false;
-  for (std::size_t i = next_; i < kept_.size(); ++i) {
-    passed_.push_back(std::move(kept_[i].id));
-  }
-  kept_.resize(taken_);
-  if (passed_.empty()) return;
+  if (taken_ == kept_.size()) return;
   words_.assign({name_.get(), delete_.get()});
-  for (const TclObj& id : passed_) words_.push_back(id.get());
+  for (std::size_t i = taken_; i < kept_.size(); ++i) {
+    words_.push_back(kept_[i].id.get());
+  }
   call(words_);
   Tcl_ResetResult(interp_);
-  passed_.clear();
+  kept_.resize(taken_);
 }
 
 void CanvasWidget::line(std::string_view colour,
@@ -103,9 +99,7 @@ void CanvasWidget::rectangle(std::string_view colour,
 
 bool CanvasWidget::take_over(std::string_view colour,
                              std::span<const double> points) {
-  if (next_ == kept_.size()) {
-    kept_.resize(taken_);
-    next_ = taken_;
+  if (taken_ == kept_.size()) {
     if (!create(line_.get(), points, colour, true)) {
       Tcl_ResetResult(interp_);
       return false;
@@ -113,11 +107,9 @@ bool CanvasWidget::take_over(std::string_view colour,
     kept_.push_back({TclObj(Tcl_GetObjResult(interp_)), std::string(colour)});
     Tcl_ResetResult(interp_);
     ++taken_;
-    ++next_;
     return true;
   }
-  pass_to_colour(colour);
-  KeptLine& kept = kept_[next_];
+  KeptLine& kept = kept_[taken_];
   const TclObj list = coords_object(points);
   const std::array<Tcl_Obj*, 4> move{name_.get(), coords_.get(), kept.id.get(),
                                      list.get()};
@@ -131,24 +123,8 @@ bool CanvasWidget::take_over(std::string_view colour,
   }
   Tcl_ResetResult(interp_);
   // A line that failed is not taken, so the end of the lines removes it.
-  if (done) {
-    if (taken_ != next_) kept_[taken_] = std::move(kept);
-    ++taken_;
-  } else {
-    passed_.push_back(std::move(kept.id));
-  }
-  ++next_;
+  if (done) ++taken_;
   return done;
-}
-
-void CanvasWidget::pass_to_colour(std::string_view colour) {
-  if (kept_[next_].colour == colour) return;
-  const std::size_t end = std::min(kept_.size(), next_ + 1 + looked_ahead);
-  for (std::size_t j = next_ + 1; j < end; ++j) {
-    if (kept_[j].colour != colour) continue;
-    for (; next_ < j; ++next_) passed_.push_back(std::move(kept_[next_].id));
-    return;
-  }
 }
 
 void CanvasWidget::make_line(std::string_view colour,

@@ -24,9 +24,6 @@ class CanvasWidget : public ItemSink {
  public:
   // Only the shell puts this tag on items: the lines it may move.
   static constexpr std::string_view kept_tag = "vistrel_shell_kept";
-  // How many kept lines past the next one are looked at for one of a line's
-  // colour.
-  static constexpr std::size_t looked_ahead = 8;
 
   explicit CanvasWidget(Tcl_Interp* interp);
 
@@ -54,10 +51,6 @@ class CanvasWidget : public ItemSink {
   // Gives the next kept line the points and colour, or makes a new kept
   // line; false when Tk refused, with the interpreter's result cleared.
   bool take_over(std::string_view colour, std::span<const double> points);
-  // Passes over the kept lines before the next one of this colour, when one
-  // lies within looked_ahead lines: a line kept in its colour is moved
-  // without being recoloured, which costs Tk far less.
-  void pass_to_colour(std::string_view colour);
   // Makes a line that is not kept, reporting each failure.
   void make_line(std::string_view colour, std::span<const double> points);
   // Whether the kept lines are exactly the canvas's items with the tag, in
@@ -96,10 +89,5 @@ class CanvasWidget : public ItemSink {
   // taken_ of them have been taken over by its lines.
   std::vector<KeptLine> kept_;
   std::size_t taken_ = 0;
-  // The next kept line to be looked at; those from taken_ to here are gone
-  // from kept_, taken over or passed.
-  std::size_t next_ = 0;
-  // Kept lines passed over, removed when the lines end.
-  std::vector<TclObj> passed_;
   bool beginning_ = false;
 };
