@@ -7,11 +7,11 @@
 # before it has been drawn, so the redraws that a drag gets done in its time
 # are the measure: from the press until the interface is idle after the
 # release. Five drags, back and forth; for each, one line to the file named
-# by DRAG_PROBE_OUT: its redraws, its time in ms, and the CPU time in ms
-# that it took the shell, the engine (the shell's parent) and the X server
-# (its process id in DRAG_PROBE_X_PID; 0 without it), which the load of
-# other work on the machine changes far less than the time, and the items
-# on the canvas at its end. Then it quits.
+# by DRAG_PROBE_OUT: its redraws, its time in ms, the CPU time in ms that
+# it took the shell, the engine (the nearest vistrel3d above the shell) and
+# the X server (its process id in DRAG_PROBE_X_PID; 0 without it), which
+# the load of other work on the machine changes far less than the time, and
+# the items on the canvas a moment after its end. Then it quits.
 
 namespace eval drag_probe {
     variable steps 60
@@ -151,7 +151,6 @@ proc drag_probe::wait_done {} {
     variable start
     variable redraws
     variable results
-    variable drags
     variable cpu_start
     if {![view::idle]} {
         after 1 drag_probe::wait_done
@@ -163,9 +162,19 @@ proc drag_probe::wait_done {} {
     foreach now [cpu_now] before $cpu_start {
         lappend cpu [expr {$now - $before}]
     }
-    lappend results [list $redraws $ms {*}$cpu [llength [.canvas find all]]]
+    lappend results [list $redraws $ms {*}$cpu]
+    # The last redraw may still be arriving when the interface is idle: the
+    # first piece of a pass ends the wait. Its items are counted later.
+    after 300 drag_probe::next
+}
+
+proc drag_probe::next {} {
+    variable results
+    variable drags
+    lset results end [linsert [lindex $results end] end \
+        [llength [.canvas find all]]]
     if {[incr drags -1] > 0} {
-        after 100 drag_probe::drag
+        drag
         return
     }
     set out [open $::env(DRAG_PROBE_OUT) w]
