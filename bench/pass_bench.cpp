@@ -18,6 +18,7 @@
 #include "formula.h"
 #include "function.h"
 #include "graph.h"
+#include "parametric.h"
 #include "protocol_table.h"
 #include "redraw.h"
 #include "trans.h"
@@ -128,6 +129,30 @@ void BM_prepare_formula(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_prepare_formula)->DenseRange(0, postfix_and_infix.size() - 1);
+
+// A torus of res * res samples, three evaluations each, written once to each
+// grid: its texts infix (0) or postfix (1).
+constexpr std::array<std::array<const char*, 3>, 2> torus_texts = {{
+    {"(2 + cos(v)) * cos(u)", "(2 + cos(v)) * sin(u)", "sin(v)"},
+    {"2vc+uc*", "2vc+us*", "vs"},
+}};
+
+void BM_sample_parametric(benchmark::State& bench) {
+  const auto& texts = torus_texts[static_cast<std::size_t>(bench.range(0))];
+  bench.SetLabel(texts[0]);
+  auto state = std::make_unique<EngineState>();
+  auto surface = std::make_unique<ParametricSurface>();
+  prepare_parametric(texts[0], texts[1], texts[2], *surface);
+  surface->u = {0.0, 6.28};
+  surface->v = {0.0, 6.28};
+  const GridSize grid(100);
+  for (auto _ : bench) {
+    sample_parametric(state->x_lines, state->y_lines, 1.0, grid, *surface);
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * grid.samples() * grid.samples());
+}
+BENCHMARK(BM_sample_parametric)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_transform(benchmark::State& bench) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));

@@ -2,7 +2,9 @@
 // (no read past the text, no overflow of the program, its stack or the
 // message), these hold on every input: an error points inside the text or
 // just past its end and names a part of it; the message is whole; letters
-// mean the same in either case; a compiled program has one value to give.
+// mean the same in either case; a compiled program has one value to give;
+// read with u and v as the names, a text without either pair's letters reads
+// as it does with x and y.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const double value = evaluate(formula, x, y);
     check(same_value(value, evaluate(formula, x, y)), "evaluated twice");
     check(same_value(value, evaluate(folded, x, y)), "upper case");
+  }
+
+  // Read with u and v as the names, the text obeys the same rules, and one
+  // with neither pair's letters reads exactly as before.
+  static Formula& uv = *new Formula;
+  prepare_formula(text.get(), uv, parameter_names);
+  check(uv.error.problem == InfixProblem::none ||
+            (uv.error.position >= 1 && uv.error.position <= whole.size() + 1),
+        "a parametric text's error points outside the text");
+  if (std::strpbrk(text.get(), "xyuvXYUV") == nullptr) {
+    check(uv.infix == formula.infix &&
+              uv.error.problem == formula.error.problem &&
+              same_value(evaluate(uv, 1.0, 2.0), evaluate(formula, 1.0, 2.0)),
+          "the names changed a text without them");
   }
   return 0;
 }

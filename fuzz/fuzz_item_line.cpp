@@ -1,9 +1,12 @@
 // Reads arbitrary text as the native shell's input lines: each line goes
 // through the item line parser, and the items it accepts through the segment
-// chainer. Besides the sanitizers, every input checks the contracts: an
-// accepted line is exactly the engine's form, its numbers are what a
-// correctly rounding reader makes of them, and the chainer gives out every
-// segment it was given, once, in an order that draws the same picture.
+// chainer; each line goes through the downstream reader too. Besides the
+// sanitizers, every input checks the contracts: an accepted line is exactly
+// the engine's form, its numbers are what a correctly rounding reader makes
+// of them, a text item read back is made again word for word from what was
+// read (its anchor, when it has one, among Tk's nine), and the chainer gives
+// out every segment it was given, once, in an order that draws the same
+// picture.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +68,37 @@ NOT_STEERING void check_accepted(std::string_view line, const ItemLine& item) {
           std::string_view::npos) {
     fail("wrong colour");
   }
+}
+
+// A text item read back: its numbers, text, colour and anchor make the very
+// line again.
+NOT_STEERING void check_text_item(std::string_view line,
+                                  const DownstreamLine& read) {
+  const std::string_view rest = line.substr(protocol::text_item_prefix.size());
+  const std::size_t first = rest.find(' ');
+  const std::size_t second = rest.find(' ', first + 1);
+  if (!line.starts_with(protocol::text_item_prefix) ||
+      second == std::string_view::npos ||
+      !number_matches(rest.substr(0, first), read.coords[0]) ||
+      !number_matches(rest.substr(first + 1, second - first - 1),
+                      read.coords[1])) {
+    fail("text item read at a wrong place");
+  }
+  const std::string tail(rest.substr(second + 1));
+  std::string expected =
+      std::string(protocol::text_option) + std::string(read.text) + " " +
+      std::string(protocol::fill_option) + std::string(read.word);
+  if (!read.anchor.empty()) {
+    bool known = false;
+    for (std::string_view name : protocol::text_anchor_names) {
+      known = known || name == read.anchor;
+    }
+    if (!known) fail("unknown anchor");
+    expected +=
+        " " + std::string(protocol::anchor_option) + std::string(read.anchor);
+  }
+  if (tail != expected) fail("text item read differs from its line");
+  if (read.text.empty() || read.word.empty()) fail("empty text or colour");
 }
 
 // One item as written or as given out: its kind, colour and corners, and
@@ -167,6 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    if (const auto read = read_downstream_line(line);
+        read && read->kind == DownstreamKind::text_item) {
+      check_text_item(line, *read);
+    }
     const auto item = parse_item_line(line);
     if (!item) continue;
     check_accepted(line, *item);

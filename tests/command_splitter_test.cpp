@@ -54,6 +54,15 @@ TEST_F(CommandSplitterTest, SplitsInputIntoCommandsInOrder) {
        {"clear", "item blue", "item red", "script puts a\n"},
        ""},
       {"an escaped colour goes to Tcl", {escaped}, {"script " + escaped}, ""},
+      {"text items, anchored or not, go to Tcl",
+       {".canvas create text 1.000000 2.000000 -text -1.5 -fill grey -anchor "
+        "ne\n.canvas create text 3.000000 4.000000 -text x -fill grey\n" +
+        blue},
+       {"script .canvas create text 1.000000 2.000000 -text -1.5 -fill grey "
+        "-anchor ne\n",
+        "script .canvas create text 3.000000 4.000000 -text x -fill grey\n",
+        "item blue"},
+       ""},
       {"a clear with more on its line goes to Tcl",
        {".canvas delete all; puts x\n.canvas delete all \n"},
        {"script .canvas delete all; puts x\n", "script .canvas delete all \n"},

@@ -123,6 +123,30 @@ TEST(CanvasItems, TextItemsCarryTheirWordEscaped) {
             "\\{x\\}\n");
 }
 
+// An anchored text ends in its anchor's name; a centred one keeps the
+// shorter shape, as Tk's default needs no option.
+TEST(CanvasItems, TextItemsCarryTheirAnchorUnlessCentred) {
+  struct Row {
+    protocol::TextAnchor anchor;
+    const char* ending;
+  };
+  using enum protocol::TextAnchor;
+  const Row rows[] = {
+      {center, ""},        {n, " -anchor n"},   {ne, " -anchor ne"},
+      {e, " -anchor e"},   {se, " -anchor se"}, {s, " -anchor s"},
+      {sw, " -anchor sw"}, {w, " -anchor w"},   {nw, " -anchor nw"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.ending);
+    FileStream out(std::tmpfile());
+    ASSERT_NE(out, nullptr);
+    write_text_item(out.get(), 1, -2, "1.5", EscapedColour("grey"), row.anchor);
+    EXPECT_EQ(contents(out.get()),
+              std::string(".canvas create text 1.000000 -2.000000 -text 1.5 "
+                          "-fill grey") +
+                  row.ending + "\n");
+  }
+}
+
 TEST(Downstream, ClearsTheCanvas) {
   FileStream out(std::tmpfile());
   ASSERT_NE(out, nullptr);

@@ -14,14 +14,15 @@
 namespace {
 
 // The formula of a text, on the heap as the engine keeps it.
-std::unique_ptr<Formula> formula_of(const char* text) {
+std::unique_ptr<Formula> formula_of(const char* text,
+                                    VariableNames names = plane_names) {
   auto formula = std::make_unique<Formula>();
-  prepare_formula(text, *formula);
+  prepare_formula(text, *formula, names);
   return formula;
 }
 
-std::string message_of(const char* text) {
-  const auto formula = formula_of(text);
+std::string message_of(const char* text, VariableNames names = plane_names) {
+  const auto formula = formula_of(text, names);
   const auto message = std::make_unique<FunctionMessage>();
   return std::string(function_error_message(*formula, *message));
 }
@@ -54,6 +55,42 @@ TEST(Formula, ChoosesTheReading) {
   }
 }
 
+// A parametric surface's texts choose their reading the same way, with u and
+// v as the names; x and y are unknown there, as u and v are in a function.
+TEST(Formula, ParameterNamesChooseTheReading) {
+  struct Row {
+    const char* text;
+    VariableNames names;
+    bool infix;
+    bool readable;
+    double value;  // at (3, 4)
+  };
+  const Row rows[] = {
+      {"uv+s", parameter_names, false, true, std::sin(7.0)},
+      {"U2^V2^+q", parameter_names, false, true, 5},
+      {"sqrt(u^2 + v^2)", parameter_names, true, true, 5},
+      {"u * V", parameter_names, true, true, 12},
+      {"pi", parameter_names, true, true, std::numbers::pi},
+      // Neither way: the postfix reading skips the other pair's letters.
+      {"xy+s", parameter_names, false, false, std::nan("")},
+      {"x * u", parameter_names, false, false, 3},
+      {"uv+s", plane_names, false, false, std::nan("")},
+      {"u * x", plane_names, false, false, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto formula = formula_of(row.text, row.names);
+    EXPECT_EQ(formula->infix, row.infix);
+    EXPECT_EQ(formula->error.problem == InfixProblem::none, row.readable);
+    const double value = evaluate(*formula, 3, 4);
+    if (std::isnan(row.value)) {
+      EXPECT_TRUE(std::isnan(value)) << value;
+    } else {
+      EXPECT_DOUBLE_EQ(value, row.value);
+    }
+  }
+}
+
 TEST(Formula, ErrorMessages) {
   const std::pair<const char*, const char*> rows[] = {
       {"sin(x", "Function \"sin(x\": \")\" expected at character 6."},
@@ -67,6 +104,22 @@ TEST(Formula, ErrorMessages) {
   for (const auto& [text, message] : rows) {
     SCOPED_TRACE(text);
     EXPECT_EQ(message_of(text), message);
+  }
+}
+
+TEST(Formula, ErrorMessagesWithParameterNames) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"x", "Function \"x\": unknown name \"x\" at character 1."},
+      {"cos(u) * Y",
+       "Function \"cos(u) * Y\": unknown name \"Y\" at character 10."},
+      {"u + #", "Function \"u + #\": unknown character \"#\" at character 5."},
+      {"sin(v", "Function \"sin(v\": \")\" expected at character 6."},
+      {"uv+s", ""},
+      {"cos(u) * v", ""},
+  };
+  for (const auto& [text, message] : rows) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(message_of(text, parameter_names), message);
   }
 }
 

@@ -94,11 +94,33 @@ TEST(Function, MalformedText) {
       {"\xF8", 1, 2, nan},
       {"1\xB9", 0, 0, 1},
       {"x\xC3\xA9y+", 1, 2, 3},
+      // u and v are no tokens in a function text.
+      {"xuy-", 5, 2, 3},
+      {"uv+", 1, 2, nan},
       {deep_sum(500), 1, 0, 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size() > 20 ? c.text.substr(0, 20) + "..." : c.text);
     expect_value(f(c.x, c.y, c.text.c_str()), c.expected);
+  }
+}
+
+// A parametric surface's texts: u and v take the places of x and y, which
+// then push nothing, as any unrecognised character.
+TEST(Function, ParameterNames) {
+  const Case cases[] = {
+      {"uv+s", 1, 2, std::sin(3.0)},
+      {"UV*", 3, 4, 12},
+      {"uv-", 5, 2, 3},
+      {"u2^v2^+q", 3, 4, 5},
+      {"vcua*", -2, 0, 2},
+      {"uxv-", 5, 2, 3},
+      {"xy+", 1, 2, nan},
+      {"7", 1, 2, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    expect_value(f(c.x, c.y, c.text.c_str(), parameter_names), c.expected);
   }
 }
 

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine_state.h"
 #include "protocol_table.h"
 #include "support/gui_session.h"
 #include "support/process.h"
@@ -199,6 +201,82 @@ TEST_P(GuiTest, EachButtonSendsItsLine) {
               row.expected);
   }
   ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// A setting or step written with leading zeros, a plus sign or an exponent
+// keeps its decimal meaning when a button steps it: Tcl alone would read
+// 010 as octal eight and refuse 08.
+TEST_P(GuiTest, StepsReadSettingsInDecimal) {
+  struct Row {
+    const char* setup;
+    const char* button;
+    Lines sent;
+    const char* state;     // a Tcl expression over the globals afterwards
+    const char* expected;  // its value
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"set minx 010", ".controls.shift.shift1.7", sent('D', {"10.1", "3.24", "-3.14", "3.14"}), "$minx", "10.1"},
+      {"set maxx 08", ".controls.shift.shift1.8", sent('D', {"-3.24", "7.9", "-3.14", "3.14"}), "$maxx", "7.9"},
+      {"set miny +5; set maxy 1e1", ".controls.shift.shift1.9", sent('D', {"-3.14", "3.14", "5.1", "10.1"}), "$miny $maxy", "5.1 10.1"},
+      {"set I 01; set minx 010; set maxx 020", ".controls.shift.shift1.7", sent('D', {"11", "21", "-3.14", "3.14"}), "$minx $maxx", "11 21"},
+      {"set RES 08", ".controls.frame2.frameres.res1", sent('R', {"9"}), "$RES", "9"},
+      {"set RES 010", ".controls.frame2.frameres.res2", sent('R', {"9"}), "$RES", "9"},
+      {"set RES +5", ".controls.frame2.frameres.res1", sent('R', {"6"}), "$RES", "6"},
+      {"set RES 1e1", ".controls.frame2.frameres.res1", sent('R', {"11"}), "$RES", "11"},
+      {"set RES 02", ".controls.frame2.frameres.res2", sent('R', {"02"}), "$RES", "02"},
+      {"set RES 10; set IRES 02", ".controls.frame2.frameres.res1", sent('R', {"12"}), "$RES", "12"},
+      {"set ZOOM 010", ".controls.frame2.framezoom.zoom1", sent('Z', {"12.0"}), "$ZOOM", "12.0"},
+      {"set ZOOM 08", ".controls.frame2.framezoom.zoom2", sent('Z', {"6.0"}), "$ZOOM", "6.0"},
+      {"set ZOOM 1e1", ".controls.frame2.framezoom.zoom1", sent('Z', {"12.0"}), "$ZOOM", "12.0"},
+      {"set ZOOM 30.0; set IZ 09", ".controls.frame2.framezoom.zoom2", sent('Z', {"21.0"}), "$ZOOM", "21.0"},
+      {"set EXAG 08", ".controls.frame2.frameexag.exag1", sent('E', {"9.0"}), "$EXAG", "9.0"},
+      {"set EXAG +5", ".controls.frame2.frameexag.exag2", sent('E', {"4.0"}), "$EXAG", "4.0"},
+      {"set xrot 010", ".controls.frame1.framex.x1", sent('x', {"10.196"}), "$xrot", "10.196"},
+      {"set zrot 08", ".controls.frame1.framez.z2", sent('z', {"7.804"}), "$zrot", "7.804"},
+  };
+  // clang-format on
+  GuiSession session(GetParam());
+  open_controls(session);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.button) + " after `" + row.setup + "`");
+    session.eval(
+        "set minx -3.14; set maxx 3.14; set miny -3.14; set maxy 3.14; "
+        "set I 0.1; set RES 10; set IRES 1; set ZOOM 30.0; set IZ 2.0; "
+        "set EXAG 3.0; set IE 1.0; set xrot 0.392; set zrot 0.196; "
+        "set IR 0.196");
+    session.eval(row.setup);
+    EXPECT_EQ(sent_by(session, row.button + std::string(" invoke")), row.sent);
+    EXPECT_EQ(session.eval(std::string("subst {") + row.state + "}"),
+              row.expected);
+  }
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// Each window says what it is in the desktop's task list and switcher.
+TEST_P(GuiTest, EveryWindowHasItsTitle) {
+  struct Row {
+    const char* command;  // what opens the window
+    const char* window;
+    const char* title;
+  };
+  const Row rows[] = {
+      {"", ".", "Vistrel-3D"},
+      {"", ".about", "About Vistrel-3D"},
+      {".about.ok invoke", ".controls", "Vistrel-3D controls"},
+      {"function", ".param", "Create surface"},
+      {"surf", ".surface", "Modify surface"},
+      {"help", ".help", "Vistrel-3D help"},
+  };
+  GuiSession session(GetParam());
+  ASSERT_EQ(session.wait_for("winfo exists .about", "1"), "1");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.window);
+    session.eval(row.command);
+    EXPECT_EQ(session.eval(std::string("wm title ") + row.window), row.title);
+  }
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
@@ -424,9 +502,12 @@ TEST_P(GuiTest, DialogsSendTheFullUpdateOnlyFromUpdate) {
   session.eval(
       ".surface.color.bg.entry delete 0 end; .surface.color.bg.entry insert 0 "
       "{ navy }");
+  // A new background goes to the engine first, trimmed as the canvas takes
+  // it.
   sent = sent_by(session, ".surface.action.update invoke");
-  ASSERT_EQ(sent.size(), 15u);
-  EXPECT_EQ(sent[0], "b");
+  ASSERT_EQ(sent.size(), 16u);
+  EXPECT_EQ(sent[0], "Bnavy");
+  EXPECT_EQ(sent[1], "b");
   EXPECT_EQ(session.eval(".canvas cget -bg"), "navy");
   EXPECT_EQ(sent_by(session, ".surface.action.close invoke"), Lines{});
   EXPECT_EQ(session.eval("winfo exists .surface"), "0");
@@ -686,6 +767,53 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   std::ofstream(large) << text << std::string(1000000, '#');
   opens_with(large.string(), "it is too large to be a view.");
   EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// The engine learns the canvas's background, as the update gives it, just
+// before the full update when it has changed: not at start, where both
+// begin alike, and never a colour that the canvas refuses.
+TEST_P(GuiTest, TheEngineLearnsTheBackgroundWhenItChanges) {
+  GuiSession session(GetParam());
+  open_controls(session);
+  ASSERT_TRUE(session.settle());
+  EXPECT_EQ(session.eval("set BACKGROUND"),
+            std::make_unique<EngineState>()->background.data());
+  const Lines update = sent_by(session, "apply");
+  ASSERT_FALSE(update.empty());
+  EXPECT_EQ(update.front(), sent('a')[0]);
+
+  struct Row {
+    const char* background;  // as typed
+    Lines before;            // what goes before the full update
+    const char* shown;       // the canvas's background after
+  };
+  const Row rows[] = {
+      {"white", sent('B', {"white"}), "white"},
+      {" white ", {}, "white"},
+      {"dark slate gray", sent('B', {"dark slate gray"}), "dark slate gray"},
+      {"#123", sent('B', {"#123"}), "#123"},
+      {"black", sent('B', {"black"}), "black"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.background);
+    EXPECT_EQ(sent_by(session, "set BACKGROUND {" +
+                                   std::string(row.background) + "}; apply"),
+              joined({row.before, update}));
+    EXPECT_EQ(session.eval(".canvas cget -bg"), row.shown);
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+
+  // The canvas refuses a colour that Tk does not know, after the update.
+  const std::size_t before = session.upstream().size();
+  EXPECT_FALSE(session.query("set BACKGROUND bleu; apply").ok);
+  ASSERT_TRUE(session.settle());
+  const Lines after = session.upstream();
+  EXPECT_EQ(
+      Lines(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()),
+      update);
+  EXPECT_EQ(session.eval(".canvas cget -bg"), "black");
+  EXPECT_EQ(sent_by(session, "set BACKGROUND white; apply"),
+            joined({sent('B', {"white"}), update}));
 }
 
 TEST_P(GuiTest, EmptyFunctionKeepsTheCentre) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,35 +40,120 @@ bool read_rgb(std::string_view word, Rgb& rgb) {
   return true;
 }
 
-// CIE L* of an sRGB colour (D65 white): the lightness a viewer sees.
-double lightness(const Rgb& rgb) {
+// WCAG 2 relative luminance of an sRGB colour.
+double luminance(const Rgb& rgb) {
   auto linear = [](int byte) {
     const double c = byte / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
-  const double y =
-      0.2126 * linear(rgb.r) + 0.7152 * linear(rgb.g) + 0.0722 * linear(rgb.b);
+  return 0.2126 * linear(rgb.r) + 0.7152 * linear(rgb.g) +
+         0.0722 * linear(rgb.b);
+}
+
+// CIE L* of an sRGB colour (D65 white): the lightness a viewer sees.
+double lightness(const Rgb& rgb) {
+  const double y = luminance(rgb);
   return y > 216.0 / 24389 ? 116 * std::cbrt(y) - 16 : y * 24389.0 / 27;
 }
 
-TEST(HeightColours, TableRisesInLightnessFromDarkBlueToBrightYellow) {
-  ASSERT_GE(height_colour_table.size(), 32u);
+// The WCAG 2 contrast ratio of two colours, 1 to 21.
+double contrast(const Rgb& a, const Rgb& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<Rgb> table_colours() {
   std::vector<Rgb> colours;
   for (std::string_view word : height_colour_table) {
     Rgb rgb;
-    ASSERT_TRUE(read_rgb(word, rgb)) << word;
+    EXPECT_TRUE(read_rgb(word, rgb)) << word;
     colours.push_back(rgb);
   }
+  return colours;
+}
+
+TEST(HeightColours, TableRisesInLightnessFromBlueToYellow) {
+  ASSERT_GE(height_colour_table.size(), 32u);
+  const std::vector<Rgb> colours = table_colours();
+  ASSERT_EQ(colours.size(), height_colour_table.size());
   for (std::size_t k = 1; k < colours.size(); ++k) {
     EXPECT_GT(lightness(colours[k]), lightness(colours[k - 1]))
         << height_colour_table[k];
   }
   const Rgb first = colours.front(), last = colours.back();
-  EXPECT_LT(lightness(first), 30);
+  // The ends are told apart by lightness as well as by hue.
+  EXPECT_GT(lightness(last) - lightness(first), 20);
   EXPECT_GT(first.b, 2 * first.r);
   EXPECT_GT(first.b, first.g);
-  EXPECT_GT(lightness(last), 90);
   EXPECT_GT(std::min(last.r, last.g), last.b + 64);
+}
+
+// No part of a coloured surface fades into the canvas, on the black it has
+// at start or on a white one.
+TEST(HeightColours, EveryColourStandsOutOnBlackAndOnWhite) {
+  const Rgb black{0, 0, 0}, white{255, 255, 255};
+  ASSERT_NEAR(contrast(black, white), 21, 1e-9);
+  const std::vector<Rgb> colours = table_colours();
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    SCOPED_TRACE(height_colour_table[k]);
+    EXPECT_GE(contrast(colours[k], black), 3.0);
+    EXPECT_GE(contrast(colours[k], white), 3.0);
+  }
+}
+
+// A surface whose function rises evenly along x from low to high, over
+// `samples` samples a side, held as the grid holds it: exag * f.
+std::unique_ptr<SurfaceGrid> even_rise(double low, double high, double exag,
+                                       int samples) {
+  auto grid = std::make_unique<SurfaceGrid>();
+  for (int i = 0; i < samples; ++i) {
+    for (int j = 0; j < samples; ++j) {
+      (*grid)[i][j].z = exag * (low + (high - low) * j / (samples - 1));
+    }
+  }
+  return grid;
+}
+
+// The whole table is spread over the surface's range: its lowest segment
+// takes the first colour, its highest the last, and a segment a quarter of
+// the way up the colour a quarter of the way along.
+TEST(HeightColours, IndexSpreadsTheTableOverTheRange) {
+  struct Row {
+    double low, high, exag;
+  };
+  const Row rows[] = {
+      {10, 20, 1}, {-20, -10, 1}, {10, 20, -1}, {-2, 2, 3}, {10, 20, 0.5},
+  };
+  const auto words = std::make_unique<HeightColourWords>();
+  constexpr int samples = 41;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.low) + ".." + std::to_string(row.high) +
+                 " exag " + std::to_string(row.exag));
+    const auto grid = even_rise(row.low, row.high, row.exag, samples);
+    const HeightColouring colouring(*words, *grid, GridSize(samples), row.exag);
+    const double range = row.high - row.low;
+    const double half_step = 0.5 / (samples - 1);
+    // A segment one sample step long, by the fraction of the way up where
+    // its middle lies, and the index it takes, give or take `give` where
+    // the middle lands on the edge between two colours.
+    struct Segment {
+      double middle;
+      std::size_t index, give;
+    };
+    const Segment segments[] = {
+        {half_step, 0, 0},       // the lowest
+        {1 - half_step, 63, 0},  // the highest
+        {0.25, 16, 1},          {0.5, 32, 1}, {0.75, 48, 1},
+    };
+    for (const Segment& segment : segments) {
+      SCOPED_TRACE(segment.middle);
+      const double f1 = row.low + (segment.middle - half_step) * range;
+      const double f2 = row.low + (segment.middle + half_step) * range;
+      const std::size_t index = colouring.index(row.exag * f1, row.exag * f2);
+      EXPECT_GE(index + segment.give, segment.index);
+      EXPECT_LE(index, segment.index + segment.give);
+    }
+  }
 }
 
 // The 'f' group of the start-up update with another function, exaggeration

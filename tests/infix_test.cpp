@@ -19,8 +19,8 @@ constexpr double pi = std::numbers::pi;
 struct Compiled {
   std::unique_ptr<InfixProgram> program = std::make_unique<InfixProgram>();
   InfixError error;
-  explicit Compiled(const std::string& text)
-      : error(compile_infix(text.c_str(), *program)) {}
+  explicit Compiled(const std::string& text, VariableNames names = plane_names)
+      : error(compile_infix(text.c_str(), *program, names)) {}
   bool ok() const { return error.problem == InfixProblem::none; }
   double at(double x, double y) const { return evaluate(*program, x, y); }
 };
@@ -152,6 +152,89 @@ TEST(Infix, SameValuesAsPostfix) {
   }
 }
 
+// With u and v as the names, both readings still agree bit for bit.
+TEST(Infix, SameValuesAsPostfixWithParameterNames) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"sin(u+v)", "uv+s"},
+      {"sqrt(u^2+v^2)", "u2^v2^+q"},
+      {"(2 + cos(v)) * sin(u)", "2vc+us*"},
+      {"u/v", "uv/"},
+      {"-u^2", "u2^n"},
+  };
+  const double points[] = {-3.14, -0.0, 0.0, 0.3, 2.5, nan};
+  for (const auto& [infix, postfix] : pairs) {
+    SCOPED_TRACE(infix);
+    const Compiled compiled(infix, parameter_names);
+    ASSERT_TRUE(compiled.ok());
+    for (double u : points) {
+      for (double v : points) {
+        const double a = compiled.at(u, v);
+        const double b = f(u, v, postfix, parameter_names);
+        EXPECT_TRUE(std::isnan(a)
+                        ? std::isnan(b)
+                        : a == b && std::signbit(a) == std::signbit(b))
+            << u << ", " << v << ": " << a << " vs " << b;
+      }
+    }
+  }
+}
+
+// A parametric surface's texts: u and v are the variables, in place of x and
+// y, with the same steps and values.
+TEST(Infix, ParameterNames) {
+  struct Row {
+    std::string text;
+    double u, v;
+    double expected;
+  };
+  const Row rows[] = {
+      {"u", 3, 4, 3},
+      {"V", 3, 4, 4},
+      {"u - v * 2", 5, 1, 3},
+      {"-u^2", 3, 0, -9},
+      {"sqrt(U^2 + v**2)", 3, 4, 5},
+      {"(2 + cos(v)) * cos(u)", 0, pi, 1},
+      {"atan2(v, u)", -1, 1, std::atan2(1.0, -1.0)},
+      {"max(u, v) + e", 1, 2, 2 + std::numbers::e},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const Compiled compiled(row.text, parameter_names);
+    ASSERT_TRUE(compiled.ok()) << words(compiled.error);
+    EXPECT_DOUBLE_EQ(compiled.at(row.u, row.v), row.expected);
+  }
+}
+
+// Each pair of names is known only where it is chosen: x and y in a
+// parametric text, u and v in a function text, are unknown names.
+TEST(Infix, TheOtherNamesAreUnknown) {
+  struct Row {
+    std::string text;
+    VariableNames names;
+    std::string words;
+    std::size_t position;
+  };
+  const Row rows[] = {
+      {"u", plane_names, "unknown name \"u\"", 1},
+      {"x + V", plane_names, "unknown name \"V\"", 5},
+      {"sin(u*v)", plane_names, "unknown name \"u\"", 5},
+      {"x", parameter_names, "unknown name \"x\"", 1},
+      {"u + Y", parameter_names, "unknown name \"Y\"", 5},
+      {"cos(u) * x", parameter_names, "unknown name \"x\"", 10},
+      {"uv", parameter_names, "unknown name \"uv\"", 1},
+      {"u $", parameter_names, "unknown character \"$\"", 3},
+      {"2u", parameter_names, "operator expected", 2},
+      {"sin(v", parameter_names, "\")\" expected", 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const Compiled compiled(row.text, row.names);
+    EXPECT_EQ(words(compiled.error), row.words);
+    EXPECT_EQ(compiled.error.position, row.position);
+    EXPECT_EQ(compiled.program->length, 0u);
+  }
+}
+
 TEST(Infix, Errors) {
   struct Row {
     std::string text;
@@ -249,6 +332,26 @@ TEST(Infix, StrictPostfix) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(is_strict_postfix(row.text), row.strict);
+  }
+}
+
+TEST(Infix, StrictPostfixWithParameterNames) {
+  struct Row {
+    const char* text;
+    VariableNames names;
+    bool strict;
+  };
+  const Row rows[] = {
+      {"uv+s", parameter_names, true},     {"UV*", parameter_names, true},
+      {"u2^v2^+q", parameter_names, true}, {"vcua*", parameter_names, true},
+      {"2", parameter_names, true},        {"xy+s", parameter_names, false},
+      {"uy+", parameter_names, false},     {"uv", parameter_names, false},
+      {"u+", parameter_names, false},      {"uv+s", plane_names, false},
+      {"xv+", plane_names, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(is_strict_postfix(row.text, row.names), row.strict);
   }
 }
 

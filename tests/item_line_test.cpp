@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
+
+#include "protocol_table.h"
 
 namespace {
 
@@ -212,6 +215,46 @@ TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
        ""},
       {".canvas create text 1.000000 -text a -fill blue", false, {}, ""},
       {".canvas create text 1.000000 2.000000 -text a -fill ", false, {}, ""},
+      // Anchors: one of Tk's nine, after the colour, or none.
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -anchor sw",
+       true, DownstreamKind::text_item, "blue"},
+      {".canvas create text 1.000000 2.000000 -text a -fill \\{b\\} -anchor "
+       "center",
+       true, DownstreamKind::text_item, "{b}"},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -anchor ",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -anchor x",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -anchor N",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -anchor n "
+       "-x",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -anchor  n",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue -font n",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -fill blue ",
+       false,
+       {},
+       ""},
+      {".canvas create text 1.000000 2.000000 -text a -anchor n -fill blue",
+       false,
+       {},
+       ""},
+      {item + "4.000000 -fill blue -anchor n", false, {}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -231,6 +274,21 @@ TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
   EXPECT_EQ(text->coords[0], -1.5);
   EXPECT_EQ(text->coords[1], 2.0);
   EXPECT_EQ(text->text, "x");
+  EXPECT_EQ(text->anchor, "");
+  for (std::string_view anchor : protocol::text_anchor_names) {
+    SCOPED_TRACE(anchor);
+    const std::string line =
+        ".canvas create text 3.000000 -4.000000 -text -0.5 -fill \\$c "
+        "-anchor " +
+        std::string(anchor);
+    const auto anchored = read_downstream_line(line);
+    ASSERT_TRUE(anchored.has_value());
+    EXPECT_EQ(anchored->coords[0], 3.0);
+    EXPECT_EQ(anchored->coords[1], -4.0);
+    EXPECT_EQ(anchored->text, "-0.5");
+    EXPECT_EQ(anchored->word, "\\$c");
+    EXPECT_EQ(anchored->anchor, anchor);
+  }
 }
 
 }  // namespace

@@ -584,6 +584,177 @@ TEST_P(LiveViewTest, ResizeSendsTheFullUpdateOnceTheSizeSettles) {
   EXPECT_EQ(session().shell_errors(), Lines{});
 }
 
+// The extent of the points of the canvas's visible items (of one colour,
+// if given): unlike Tk's boxes, which reach past a line's ends by its width,
+// it grows exactly with the zoom.
+struct Extent {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double width() const { return x2 - x1; }
+  double height() const { return y2 - y1; }
+};
+
+Extent drawn_extent(GuiSession& session, const std::string& fill = "") {
+  const std::string text = session.eval(
+      "set e {1e9 1e9 -1e9 -1e9}; foreach item [.canvas find all] {if "
+      "{[.canvas itemcget $item -state] ne {hidden} && ({" +
+      fill + "} eq {} || [.canvas itemcget $item -fill] eq {" + fill +
+      "})} {foreach {x y} [.canvas coords $item] {lassign $e x1 y1 x2 y2; "
+      "set e [list [expr {min($x1, $x)}] [expr {min($y1, $y)}] "
+      "[expr {max($x2, $x)}] [expr {max($y2, $y)}]]}}}; set e");
+  Extent extent;
+  EXPECT_EQ(std::sscanf(text.c_str(), "%lf %lf %lf %lf", &extent.x1, &extent.y1,
+                        &extent.x2, &extent.y2),
+            4)
+      << text;
+  return extent;
+}
+
+// The full update of the start-up settings, but for the zoom and the size.
+Lines start_update(const std::string& zoom, const std::string& geometry) {
+  Lines lines = protocol::group('a', {});
+  for (const Lines& group :
+       {protocol::group('G', {}),
+        protocol::group(
+            'f', {"xy+s", "-3.14", "3.14", "-3.14", "3.14", "blue", "10", "3.0",
+                  zoom, "0.392", "0.196", "0.196", geometry})}) {
+    lines.insert(lines.end(), group.begin(), group.end());
+  }
+  return lines;
+}
+
+// Resized, the picture keeps its share of the window: the zoom follows the
+// canvas's smaller side and reaches the engine with the re-centre.
+TEST_P(LiveViewTest, ResizeScalesTheZoomWithTheSmallerSide) {
+  struct Row {
+    int width, height;  // the main window's new size, which the canvas fills
+    const char* zoom;   // the zoom then
+  };
+  // From the start: a 302 by 302 canvas at zoom 30.0.
+  const Row rows[] = {
+      {604, 700, "60.0"}, {906, 302, "30.0"}, {453, 453, "45.0"}};
+  const Extent start = drawn_extent(session(), "blue");
+  for (const Row& row : rows) {
+    const std::string size =
+        std::to_string(row.width) + "x" + std::to_string(row.height);
+    SCOPED_TRACE(size);
+    const std::size_t first_line = session().upstream().size();
+    session().eval("wm geometry . " + size);
+    const std::string geometry = size + "+0+0";
+    ASSERT_TRUE(support::wait_until(
+        [&] {
+          const Lines sent = sent_since(first_line);
+          return !sent.empty() && sent.back() == geometry;
+        },
+        10s));
+    settle();
+    EXPECT_EQ(sent_since(first_line), start_update(row.zoom, geometry));
+    EXPECT_EQ(session().eval("set ZOOM"), row.zoom);
+    // The engine drew the mesh at that zoom, centred in the canvas.
+    const Extent mesh = drawn_extent(session(), "blue");
+    const double scale = std::stod(row.zoom) / 30.0;
+    EXPECT_NEAR(mesh.width() / start.width(), scale, 0.01);
+    EXPECT_NEAR(mesh.height() / start.height(), scale, 0.01);
+    EXPECT_NEAR((mesh.x1 + mesh.x2) / 2, row.width / 2.0, 1);
+    EXPECT_NEAR((mesh.y1 + mesh.y2) / 2, row.height / 2.0, 1);
+  }
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+// The key "f" sets the zoom at which the picture fills about four fifths of
+// the canvas's smaller side, from a picture too small or too large.
+TEST_P(LiveViewTest, FitKeyFillsFourFifthsOfTheSmallerSide) {
+  struct Row {
+    int width, height;  // the main window's size, which the canvas fills
+    const char* zoom;   // the zoom before "f"
+  };
+  const Row rows[] = {{302, 302, "5.0"}, {302, 302, "200"}, {600, 400, "3"}};
+  for (const Row& row : rows) {
+    const std::string size =
+        std::to_string(row.width) + "x" + std::to_string(row.height);
+    SCOPED_TRACE(size + " at zoom " + row.zoom);
+    if (session().eval("wm geometry .") != size + "+0+0") {
+      // Past the re-centre that the resize brings.
+      const std::size_t resized = session().upstream().size();
+      session().eval("wm geometry . " + size);
+      ASSERT_TRUE(support::wait_until(
+          [&] {
+            const Lines sent = sent_since(resized);
+            return !sent.empty() && sent.back() == size + "+0+0";
+          },
+          10s));
+      settle();
+    }
+    session().eval(std::string("set ZOOM ") + row.zoom + "; apply");
+    settle();
+    const Extent before = drawn_extent(session());
+    point_at(".canvas");
+    const std::size_t first_line = session().upstream().size();
+    act({"key", "f"});
+    settle_sent(first_line);
+    const std::string zoom = session().eval("set ZOOM");
+    EXPECT_EQ(sent_since(first_line), Lines{zoom_line(zoom)});
+
+    const double side = std::min(row.width, row.height);
+    const Extent after = drawn_extent(session());
+    const double filled = std::max(after.width(), after.height()) / side;
+    EXPECT_NEAR(filled, 0.8, 0.08)
+        << "from " << std::max(before.width(), before.height()) / side;
+  }
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
+// domainshift sends the domain as it stands, for a user's script too; the
+// shift buttons, their keys and a drag with Shift held all call it, so that
+// a user's own version of it is the one that they use.
+TEST_P(LiveViewTest, DomainshiftSendsTheDomainAndEveryShiftCallsIt) {
+  session().eval(".about.ok invoke");
+  const std::string before = picture();
+  const std::size_t drawn = clears(session().downstream());
+  std::size_t first_line = session().upstream().size();
+  EXPECT_EQ(session().eval("set minx -1; set maxx 2; set miny -0.5; "
+                           "set maxy 1.5; domainshift"),
+            "");
+  settle_sent(first_line);
+  EXPECT_EQ(sent_since(first_line),
+            protocol::group('D', {"-1", "2", "-0.5", "1.5"}));
+  EXPECT_GT(clears(session().downstream()), drawn);
+  EXPECT_NE(picture(), before);
+
+  session().eval(
+      "rename domainshift real_domainshift; set calls 0; "
+      "proc domainshift {} {incr ::calls; real_domainshift}");
+  first_line = session().upstream().size();
+  session().eval(".controls.shift.shift2.a invoke");
+  settle_sent(first_line);
+  EXPECT_EQ(session().eval("set calls"), "1");
+
+  point_at(".canvas");
+  first_line = session().upstream().size();
+  act({"key", "ctrl+Left"});
+  settle_sent(first_line);
+  EXPECT_EQ(session().eval("set calls"), "2");
+
+  // The drag reads the bounds in decimal: 010 is ten.
+  session().eval("set minx 010; set maxx 20");
+  const Rect canvas = where(".canvas");
+  const std::string x0 = std::to_string(canvas.center_x());
+  const std::string y0 = std::to_string(canvas.center_y());
+  first_line = session().upstream().size();
+  act({"mousemove", x0, y0, "keydown", "shift", "mousedown", "1", "mousemove",
+       std::to_string(canvas.center_x() + 30), y0, "mouseup", "1", "keyup",
+       "shift"});
+  settle_drag();
+  EXPECT_GE(std::stoi(session().eval("set calls")), 3);
+  EXPECT_NEAR(number("$maxx - $minx"), 10, 1e-5);
+  const Lines sent = sent_since(first_line);
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ(Lines(sent.end() - 4, sent.end()),
+            protocol::group(
+                'D', {session().eval("set minx"), session().eval("set maxx"),
+                      session().eval("set miny"), session().eval("set maxy")}));
+  EXPECT_EQ(session().shell_errors(), Lines{});
+}
+
 TEST_P(LiveViewTest, ControlPanelOpensBesideTheMainWindow) {
   struct Row {
     const char* main_at;
@@ -619,13 +790,21 @@ TEST_P(LiveViewTest, NumbersOnTheAxesAreDrawnAndSaved) {
   session().eval(".controls.switches.numbers invoke");
   settle_sent(first_line);
   // The start view's domain runs from -3.14 to 3.14 and the z axis stands
-  // for -5/3 to 5/3: steps of 1, 1 and 0.5, with 0 left out.
+  // for -5/3 to 5/3; drawn 100 to 200 pixels long, the axes take steps of 2,
+  // 2 and 1 for 40 pixels between numbers, with 0 left out.
   const std::string texts =
       "lsort [lmap item [.canvas find all] {if {[.canvas type $item] ne "
       "{text}} continue; .canvas itemcget $item -text}]";
-  const std::string expected =
-      "-0.5 -1 -1 -1 -1.5 -2 -2 -3 -3 0.5 1 1 1 1.5 2 2 3 3 x y z";
+  const std::string expected = "-1 -2 -2 1 2 2 x y z";
   EXPECT_EQ(session().eval(texts), expected);
+  // The numbers are anchored away from their axes, the names centred.
+  const std::string anchors =
+      "lsort -unique [lmap item [.canvas find all] {if {[.canvas type $item] "
+      "ne {text}} continue; list [string is alpha [.canvas itemcget $item "
+      "-text]] [.canvas itemcget $item -anchor]}]";
+  const std::string found = session().eval(anchors);
+  EXPECT_NE(found.find("1 center"), std::string::npos) << found;
+  EXPECT_EQ(found.find("0 center"), std::string::npos) << found;
 
   const support::TempDir dir("numbers");
   const auto svg = dir.path() / "numbers.svg";

@@ -27,8 +27,9 @@ TEST(ProtocolTableTest, EachLetterIsOneCommandWhoseFirstLineCarriesIt) {
 }
 
 TEST(ProtocolTableTest, GroupsAndPasses) {
-  const std::pair<char, std::size_t> lengths[] = {
-      {'f', 13}, {'F', 4}, {'D', 4}, {'x', 1}, {'H', 1}, {'q', 1}, {'?', 1}};
+  const std::pair<char, std::size_t> lengths[] = {{'f', 13}, {'F', 4}, {'D', 4},
+                                                  {'x', 1},  {'H', 1}, {'B', 1},
+                                                  {'q', 1},  {'?', 1}};
   for (const auto& [letter, length] : lengths) {
     SCOPED_TRACE(letter);
     EXPECT_EQ(protocol::group_length(letter), length);
@@ -36,6 +37,9 @@ TEST(ProtocolTableTest, GroupsAndPasses) {
   EXPECT_EQ(protocol::group_text('D', {"-1", "1", "-2", "2"}),
             "D-1\n1\n-2\n2\n");
   EXPECT_EQ(protocol::group_text('t', {}), "t\n");
+  // The background is the rest of its line, blanks and all.
+  EXPECT_EQ(protocol::group_text('B', {"dark slate gray"}),
+            "Bdark slate gray\n");
   const std::vector<std::string> f =
       protocol::group('f', {"sin(x)", "-1", "1", "-2", "2", "blue", "10", "3",
                             "30", "0.1", "0.2", "0.3", "300x300+0+0"});

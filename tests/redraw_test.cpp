@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "axis_numbers.h"
 #include "item_line.h"
 #include "protocol_table.h"
 #include "support/loop_run.h"
@@ -326,48 +327,85 @@ TEST(Redraw, AxisNumbersBehindTheSurfaceAreLeftOut) {
     }
     return x < edge && y < edge ? Seen::hidden : Seen::shown;
   };
-  std::vector<DownstreamLine> texts;
+  std::vector<DownstreamLine> texts, lines;
   const auto pass = loop.passes().back();
   for (const std::string& line : pass) {
     const DownstreamLine read = read_back(line);
     if (read.kind == DownstreamKind::text_item) texts.push_back(read);
+    if (read.kind == DownstreamKind::line_item) lines.push_back(read);
   }
-  // Whether a text item reads text within reach of the point.
-  const auto drawn = [&](const SamplePoint& p, std::string_view text,
-                         double reach) {
+  const auto canvas = [&](const SamplePoint& p) {
     const PlanePoint at = project(r, p);
+    return std::array<double, 2>{view.canvas.x(at), view.canvas.y(at)};
+  };
+  // Whether a text item reads text within reach of the point.
+  const auto text_near = [&](const SamplePoint& p, std::string_view text,
+                             double reach) {
+    const auto at = canvas(p);
     for (const DownstreamLine& item : texts) {
       if (item.text == text &&
-          std::hypot(item.coords[0] - view.canvas.x(at),
-                     item.coords[1] - view.canvas.y(at)) <= reach) {
+          std::hypot(item.coords[0] - at[0], item.coords[1] - at[1]) <= reach) {
         return true;
       }
     }
     return false;
   };
-  struct Mark {
-    SamplePoint point;
-    std::string text;
-    double reach;
+  // Whether a tick mark, a short line, is centred on the point.
+  const auto mark_at = [&](const SamplePoint& p) {
+    const auto at = canvas(p);
+    for (const DownstreamLine& item : lines) {
+      const auto& c = item.coords;
+      if (std::hypot(c[2] - c[0], c[3] - c[1]) < 7 &&
+          std::hypot((c[0] + c[2]) / 2 - at[0], (c[1] + c[3]) / 2 - at[1]) <
+              1e-3) {
+        return true;
+      }
+    }
+    return false;
   };
-  std::vector<Mark> marks = {
-      {{edge, 0, 0}, "x", 20}, {{0, edge, 0}, "y", 20}, {{0, 0, 5}, "z", 20}};
-  for (int k = -3; k <= 3; ++k) {
-    if (k == 0) continue;
-    marks.push_back({{double(k), 0, 0}, std::to_string(k), 14});
-    marks.push_back({{0, double(k), 0}, std::to_string(k), 14});
-  }
-  for (const char* z : {"-1.5", "-1", "-0.5", "0.5", "1", "1.5"}) {
-    marks.push_back({{0, 0, 3 * std::strtod(z, nullptr)}, z, 14});
-  }
   std::array<int, 3> counts{};
-  for (const Mark& mark : marks) {
-    SCOPED_TRACE(mark.text);
-    const Seen expected = seen(mark.point);
+  // The names: shown exactly when their point is.
+  const std::pair<SamplePoint, const char*> names[] = {
+      {{edge, 0, 0}, "x"}, {{0, edge, 0}, "y"}, {{0, 0, 5}, "z"}};
+  for (const auto& [point, name] : names) {
+    SCOPED_TRACE(name);
+    const Seen expected = seen(point);
     ++counts[static_cast<std::size_t>(expected)];
     if (expected != Seen::unclear) {
-      EXPECT_EQ(drawn(mark.point, mark.text, mark.reach),
-                expected == Seen::shown);
+      EXPECT_EQ(text_near(point, name, 20), expected == Seen::shown);
+    }
+  }
+  // Every tick the axis's length gives: its mark shows exactly when its
+  // point does, and its number never when its point is hidden (a shown one
+  // may give way to another text).
+  struct Axis {
+    SamplePoint unit;  // the point of value 1
+    double from, to;   // the values at the ends
+  };
+  const Axis axes[] = {{{1, 0, 0}, -edge, edge},
+                       {{0, 1, 0}, -edge, edge},
+                       {{0, 0, 3}, -5.0 / 3, 5.0 / 3}};
+  const auto scaled = [](const SamplePoint& unit, double value) {
+    return SamplePoint{value * unit.x, value * unit.y, value * unit.z};
+  };
+  for (const Axis& axis : axes) {
+    const auto from = canvas(scaled(axis.unit, axis.from));
+    const auto to = canvas(scaled(axis.unit, axis.to));
+    const AxisTicks ticks = canvas_ticks(
+        axis.from, axis.to, std::hypot(to[0] - from[0], to[1] - from[1]));
+    ASSERT_GE(ticks.count, 3);
+    for (int i = 0; i < ticks.count; ++i) {
+      const double value = ticks.values[static_cast<std::size_t>(i)];
+      if (value == 0) continue;
+      SCOPED_TRACE(value);
+      const SamplePoint point = scaled(axis.unit, value);
+      const Seen expected = seen(point);
+      ++counts[static_cast<std::size_t>(expected)];
+      if (expected == Seen::unclear) continue;
+      EXPECT_EQ(mark_at(point), expected == Seen::shown);
+      if (expected == Seen::hidden) {
+        EXPECT_FALSE(text_near(point, tick_text(value, ticks).view(), 25));
+      }
     }
   }
   EXPECT_GE(counts[0], 5);  // hidden

@@ -206,6 +206,8 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
        "a\\nG\\n" + surface("blue", 40) + "C1\\nx0.8\\n" + surface("blue", 20) +
            "z-1.1\\n" + surface("blue", 60),
        false, true, true},
+      {"numbers on the axes, anchored off them, turned",
+       "a\\nG\\nN1\\n" + surface("blue", 10) + "x0.8\\nz-1.1\\n", false},
       {"points with markers over a surface",
        "a\\n" + cube("red", "grey", "30") + surface("#40a0ff", 30), false},
       {"points alone, own colours",
@@ -221,6 +223,10 @@ TEST(ShellPictureTest, NativeShellDrawsWhatTheStockShellDraws) {
     SCOPED_TRACE(row.name);
     const std::string passes = engine_passes(row.send + "q\\n");
     ASSERT_FALSE(passes.empty());
+    // With numbers on, anchored text items are among the passes.
+    if (row.send.find("N1") != std::string::npos) {
+      EXPECT_NE(passes.find(" -anchor "), std::string::npos);
+    }
     const Picture stock = draw("wish", {passes}, x, folder.path());
     const Picture native =
         draw(native_shell.string(),

@@ -311,6 +311,31 @@ TEST(ReadCommand, ValuesLongerThanTheirFieldsAreRefused) {
   EXPECT_EQ(command.state->res, 20);  // the rest of the group still counts
 }
 
+// The background is the whole trimmed line, as the interface names it; a
+// blank or too long one leaves the last, and the pass only redraws.
+TEST(ReadCommand, BackgroundIsTheWholeTrimmedLine) {
+  struct Row {
+    std::string line;
+    std::string background;
+  };
+  const std::string longest(colour_capacity - 1, 'f');
+  const Row rows[] = {
+      {"white", "white"},       {"  dark slate gray \r", "dark slate gray"},
+      {"#12a", "#12a"},         {"[exit] {x} $y;", "[exit] {x} $y;"},
+      {" \t", "black"},         {"", "black"},
+      {"#" + longest, "black"}, {longest, longest},
+  };
+  EXPECT_STREQ(std::make_unique<EngineState>()->background.data(), "black");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line.substr(0, 20));
+    Command command(protocol::group_text('B', {row.line}));
+    ASSERT_TRUE(command.read);
+    EXPECT_EQ(command.state->background.data(), row.background);
+    EXPECT_FALSE(command.flags.resample || command.flags.reproject ||
+                 command.flags.load_points || command.flags.quit);
+  }
+}
+
 TEST(ReadCommand, FileNameIsTheRestOfTheLine) {
   const std::string name = "/tmp/" + std::string(240, 'd') + "/My [$x] file";
   Command command(

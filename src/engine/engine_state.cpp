@@ -17,6 +17,9 @@ EngineState::EngineState() {
   set_text(color, "blue");
   set_text(point_color, "red");
   set_text(line_color, "grey");
+  // The interface's start value too: it sends the background only when it
+  // changes.
+  set_text(background, "black");
   axis_points[6].z = 5.0;
   axis_points[7].z = -5.0;
   refresh_axis_points(*this);

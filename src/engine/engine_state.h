@@ -34,6 +34,9 @@ struct EngineState {
   TextBuffer<colour_capacity> point_color{};
   TextBuffer<colour_capacity> line_color{};
   TextBuffer<file_name_capacity> data_file{};
+  // The canvas's background, as the interface names it: what a picture of
+  // the canvas is drawn on.
+  TextBuffer<colour_capacity> background{};
   int show_surface = 1, show_points = 0, show_axes = 1;
   // Nonzero: what the surface lies in front of is left out of the drawing.
   int hidden_lines = 0;

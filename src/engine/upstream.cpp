@@ -59,6 +59,8 @@ std::span<char> text_field(EngineState& state, Field field) {
       return state.line_color;
     case Field::data_file:
       return state.data_file;
+    case Field::background:
+      return state.background;
     default:
       return {};
   }

@@ -18,14 +18,21 @@ namespace eval view {
     # The drag in progress: its mode and start point, and the settings that
     # it started from; empty while no button is down.
     variable drag {}
-    # The canvas size that the last full update carried, and the timer that
+    # The canvas size that the last re-centre was for, and the timer that
     # waits for a resize to settle.
     variable size ""
     variable resize_timer ""
+    # The canvas's smaller side that the zoom was last scaled for.
+    variable zoom_side 0
+    # The canvas's background as the engine holds it: at start, the same
+    # as the GUI's, so the start-up update need not send it.
+    variable engine_background black
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
-# the full update; "view": all that an opened view needs); the senders are made from the engine's protocol table.
+# the full update; "view": all that an opened view needs; "fit": the zoom
+# that fits the picture as it is drawn now); the senders are made from the
+# engine's protocol table.
 proc view::send {kind} {
     global xrot yrot zrot ZOOM RES EXAG HIDDEN NUMBERS BY_HEIGHT
     global minx maxx miny maxy
@@ -41,8 +48,22 @@ proc view::send {kind} {
         H {send::H $HIDDEN}
         N {send::N $NUMBERS}
         C {send::C $BY_HEIGHT}
+        fit {fit}
         apply {full_update}
         view {view_update}
+    }
+}
+
+# Tells the engine the background that the canvas is about to take, when
+# it is not the one the engine holds. One that Tk does not know never goes
+# out (the canvas refuses it too).
+proc view::send_background {} {
+    global BACKGROUND
+    variable engine_background
+    if {$BACKGROUND ne $engine_background
+            && ![catch {winfo rgb . $BACKGROUND}]} {
+        send::B $BACKGROUND
+        set engine_background $BACKGROUND
     }
 }
 
@@ -132,45 +153,47 @@ proc view::ready {} {
 # Every control of the control panel and every key, one row each: the
 # widget and its label (none for a key of a menu entry), its width ("check":
 # a check button on the setting that the update flips), the keys that act
-# as it, the kind of line that it sends ("-": none; see send) and the change
-# of the settings that comes first, run at global level.
+# as it, the kind of line that it sends ("-": none, or what its update sends
+# itself; see send) and the change of the settings that comes first, run at
+# global level. The domain shifts call domainshift, so that a user's own
+# version of it is the one that they use.
 set view::actions {
-    .controls.frame1.framex.x1 "x+" 8 {<Up>} x {set xrot [expr $xrot + $IR]}
-    .controls.frame1.framex.x2 "x-" 8 {<Down>} x {set xrot [expr $xrot - $IR]}
-    .controls.frame1.framey.y1 "y+" 8 {<Right>} y {set yrot [expr $yrot + $IR]}
-    .controls.frame1.framey.y2 "y-" 8 {<Left>} y {set yrot [expr $yrot - $IR]}
-    .controls.frame1.framez.z1 "z+" 8 {<Prior>} z {set zrot [expr $zrot + $IR]}
-    .controls.frame1.framez.z2 "z-" 8 {<Next>} z {set zrot [expr $zrot - $IR]}
+    .controls.frame1.framex.x1 "x+" 8 {<Up>} x {view::add xrot IR 1}
+    .controls.frame1.framex.x2 "x-" 8 {<Down>} x {view::add xrot IR -1}
+    .controls.frame1.framey.y1 "y+" 8 {<Right>} y {view::add yrot IR 1}
+    .controls.frame1.framey.y2 "y-" 8 {<Left>} y {view::add yrot IR -1}
+    .controls.frame1.framez.z1 "z+" 8 {<Prior>} z {view::add zrot IR 1}
+    .controls.frame1.framez.z2 "z-" 8 {<Next>} z {view::add zrot IR -1}
     .controls.frame1.framet.topo "topographical" {} {<Home> <Key-t>} t
-        {set xrot [expr 0.0];set yrot $xrot;set zrot $xrot}
+        {set xrot [expr {0.0}];set yrot $xrot;set zrot $xrot}
     .controls.frame2.framezoom.zoom1 "zoom +" 8 {<plus> <equal> <KP_Add>} Z
-        {set ZOOM [expr $ZOOM +$IZ]}
+        {view::add ZOOM IZ 1}
     .controls.frame2.framezoom.zoom2 "zoom -" 8 {<minus> <KP_Subtract>} Z
-        {set ZOOM [expr $ZOOM -$IZ]}
+        {view::add ZOOM IZ -1}
     .controls.frame2.frameres.res1 "res. +" 8 {<bracketright>} R
-        {incr RES $IRES}
+        {view::step_resolution 1}
     .controls.frame2.frameres.res2 "res. -" 8 {<bracketleft>} R
-        {if {[expr $RES - $IRES] >= 2} {incr RES -$IRES}}
+        {view::step_resolution -1}
     .controls.frame2.frameexag.exag1 "exag. +" 8 {<Shift-Up>} E
-        {set EXAG [expr $EXAG +$IE]}
+        {view::add EXAG IE 1}
     .controls.frame2.frameexag.exag2 "exag. -" 8 {<Shift-Down>} E
-        {set EXAG [expr $EXAG -$IE]}
-    .controls.shift.shift1.7 "x+" 4 {<Control-Right>} D
-        {set minx [expr $minx + $I];set maxx [expr $maxx + $I]}
-    .controls.shift.shift1.8 "x-" 4 {<Control-Left>} D
-        {set minx [expr $minx - $I];set maxx [expr $maxx - $I]}
-    .controls.shift.shift1.9 "y+" 4 {<Control-Up>} D
-        {set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
-    .controls.shift.shift1.0 "y-" 4 {<Control-Down>} D
-        {set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
-    .controls.shift.shift2.a "x+y+" 4 {} D
-        {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
-    .controls.shift.shift2.d "x+y-" 4 {} D
-        {set minx [expr $minx + $I];set maxx [expr $maxx + $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
-    .controls.shift.shift2.e "x-y+" 4 {} D
-        {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny + $I];set maxy [expr $maxy + $I]}
-    .controls.shift.shift2.b "x-y-" 4 {} D
-        {set minx [expr $minx - $I];set maxx [expr $maxx - $I];set miny [expr $miny - $I];set maxy [expr $maxy - $I]}
+        {view::add EXAG IE -1}
+    .controls.shift.shift1.7 "x+" 4 {<Control-Right>} -
+        {view::move_domain 1 0; domainshift}
+    .controls.shift.shift1.8 "x-" 4 {<Control-Left>} -
+        {view::move_domain -1 0; domainshift}
+    .controls.shift.shift1.9 "y+" 4 {<Control-Up>} -
+        {view::move_domain 0 1; domainshift}
+    .controls.shift.shift1.0 "y-" 4 {<Control-Down>} -
+        {view::move_domain 0 -1; domainshift}
+    .controls.shift.shift2.a "x+y+" 4 {} -
+        {view::move_domain 1 1; domainshift}
+    .controls.shift.shift2.d "x+y-" 4 {} -
+        {view::move_domain 1 -1; domainshift}
+    .controls.shift.shift2.e "x-y+" 4 {} -
+        {view::move_domain -1 1; domainshift}
+    .controls.shift.shift2.b "x-y-" 4 {} -
+        {view::move_domain -1 -1; domainshift}
     .controls.action.update "refresh" 15 {<Key-r> <F5>} apply {}
     .controls.hidden "hidden lines" check {<Key-h>} H
         {set HIDDEN [expr {!$HIDDEN}]}
@@ -178,9 +201,66 @@ set view::actions {
         {set NUMBERS [expr {!$NUMBERS}]}
     .controls.switches.by_height "colour by height" check {<Key-c>} C
         {set BY_HEIGHT [expr {!$BY_HEIGHT}]}
+    {} {} {} {<Key-f>} fit {}
     {} {} {} {<Control-s>} - view::save_dialog
     {} {} {} {<Control-q>} - quit
     {} {} {} {<F1>} - view::open_help
+}
+
+# A setting's text as a number that Tcl reads as the engine does: in
+# decimal, whatever zeros lead it (Tcl reads 010 as octal eight and 08 not
+# at all), without a plus sign, with a zero before a bare point. Any other
+# text comes back as it was, for expr to take or refuse as before.
+proc view::decimal {text} {
+    if {![regexp {^\s*([+-]?)(0*)([0-9]*)(\.[0-9]*)?([eE][+-]?[0-9]+)?\s*$} $text \
+            -> sign zeros whole fraction exponent]
+            || ($zeros eq "" && $whole eq "" && [string length $fraction] < 2)} {
+        return $text
+    }
+    if {$whole eq ""} {
+        set whole 0
+    }
+    if {$sign eq "+"} {
+        set sign ""
+    }
+    return $sign$whole$fraction$exponent
+}
+
+# 1 when text is a finite number.
+proc view::finite {text} {
+    set value [decimal $text]
+    expr {[string is double -strict $value]
+        && ![catch {expr {abs($value) < 1e300}} finite] && $finite}
+}
+
+# A step of a button: the global setting name moves by sign (1 or -1) times
+# the global step, both read in decimal.
+proc view::add {name step sign} {
+    upvar #0 $name setting $step by
+    set setting [expr {[decimal $setting] + $sign * [decimal $by]}]
+}
+
+# "res. +" and "res. -": the resolution is a whole number, as the engine
+# reads it; "res. -" stops at two points a side.
+proc view::step_resolution {sign} {
+    global RES IRES
+    set res [expr {entier([decimal $RES]) + $sign * entier([decimal $IRES])}]
+    if {$sign > 0 || $res >= 2} {
+        set RES $res
+    }
+}
+
+# The domain shift buttons: both bounds of an axis move by its sign (1, -1
+# or 0) times the step I.
+proc view::move_domain {x y} {
+    if {$x != 0} {
+        add minx I $x
+        add maxx I $x
+    }
+    if {$y != 0} {
+        add miny I $y
+        add maxy I $y
+    }
 }
 
 # The row of a control's widget: {kind update}.
@@ -263,10 +343,10 @@ proc view::press {mode x y} {
     set start [dict create mode $mode x $x y $y]
     foreach name {xrot yrot zrot ZOOM minx maxx miny maxy} {
         # A setting typed as text that is no finite number makes the drag do
-        # nothing.
+        # nothing. The texts are kept as they are; the sums read them in
+        # decimal.
         set value [set $name]
-        if {![string is double -strict $value]
-                || [catch {expr {abs($value) < 1e300}} finite] || !$finite} {
+        if {![finite $value]} {
             return
         }
         dict set start $name $value
@@ -310,11 +390,13 @@ proc view::turn_by {dx dy} {
     # An angle that the drag has not moved keeps its text as it was.
     set x [dict get $drag xrot]
     if {$dy != 0} {
-        set x [round6 [expr {$x - $pi * $dy / max(1, [winfo height .canvas])}]]
+        set x [round6 [expr {[decimal $x]
+            - $pi * $dy / max(1, [winfo height .canvas])}]]
     }
     set y [dict get $drag yrot]
     if {$dx != 0} {
-        set y [round6 [expr {$y - $pi * $dx / max(1, [winfo width .canvas])}]]
+        set y [round6 [expr {[decimal $y]
+            - $pi * $dx / max(1, [winfo width .canvas])}]]
     }
     if {$x ne $xrot} {
         set xrot $x
@@ -332,13 +414,13 @@ proc view::turn_by {dx dy} {
 proc view::shift_by {dx dy} {
     global minx maxx miny maxy
     variable drag
-    set ca [expr {cos([dict get $drag xrot])}]
-    set sa [expr {sin([dict get $drag xrot])}]
-    set cb [expr {cos([dict get $drag yrot])}]
-    set sb [expr {sin([dict get $drag yrot])}]
-    set cg [expr {cos([dict get $drag zrot])}]
-    set sg [expr {sin([dict get $drag zrot])}]
-    set zoom [dict get $drag ZOOM]
+    set ca [expr {cos([decimal [dict get $drag xrot]])}]
+    set sa [expr {sin([decimal [dict get $drag xrot]])}]
+    set cb [expr {cos([decimal [dict get $drag yrot]])}]
+    set sb [expr {sin([decimal [dict get $drag yrot]])}]
+    set cg [expr {cos([decimal [dict get $drag zrot]])}]
+    set sg [expr {sin([decimal [dict get $drag zrot]])}]
+    set zoom [decimal [dict get $drag ZOOM]]
     # Screen (u, v) of a plane step (sx, sy): u = a*sx + b*sy, v = c*sx + d*sy.
     set a [expr {$cg * $cb}]
     set b [expr {$sg * $cb}]
@@ -357,7 +439,7 @@ proc view::shift_by {dx dy} {
     foreach {name step} [list minx $sx maxx $sx miny $sy maxy $sy] {
         set value [dict get $drag $name]
         if {$step != 0} {
-            set value [round6 [expr {$value + $step}]]
+            set value [round6 [expr {[decimal $value] + $step}]]
         }
         if {$value ne [set $name]} {
             set $name $value
@@ -365,18 +447,20 @@ proc view::shift_by {dx dy} {
         }
     }
     if {$moved} {
-        want D
+        domainshift
     }
 }
 
 # A resize sends the full update, as "refresh" does, once the size has
-# stayed the same for a moment; the first size is the one that the
-# start-up update carries.
+# stayed the same for a moment, with the zoom scaled to the new size; the
+# first size is the one that the start-up update carries.
 proc view::resized {} {
     variable size
     variable resize_timer
+    variable zoom_side
     if {$size eq ""} {
         set size [winfo width .canvas]x[winfo height .canvas]
+        set zoom_side [expr {min([winfo width .canvas], [winfo height .canvas])}]
         return
     }
     after cancel $resize_timer
@@ -384,12 +468,63 @@ proc view::resized {} {
 }
 
 proc view::recentre {} {
+    global f data_file
     variable size
-    set now [winfo width .canvas]x[winfo height .canvas]
-    if {$now ne $size} {
-        set size $now
-        apply
+    set width [winfo width .canvas]
+    set height [winfo height .canvas]
+    if {"${width}x$height" eq $size} {
+        return
     }
+    set size ${width}x$height
+    follow_side [expr {min($width, $height)}]
+    # The full update carries the zoom only with a function or points.
+    if {[string trim $f] eq "" && [string trim $data_file] eq ""} {
+        want Z
+    }
+    apply
+}
+
+# The zoom (pixels per unit) grows and shrinks with the canvas's smaller
+# side, so the picture keeps its share of the window. A canvas squeezed to a
+# few pixels leaves the zoom as it was for the last size that was not.
+proc view::follow_side {side} {
+    global ZOOM
+    variable zoom_side
+    set least 10
+    if {$side < $least} {
+        return
+    }
+    if {$zoom_side >= $least && [finite $ZOOM]} {
+        set ZOOM [round6 [expr {[decimal $ZOOM] * $side / double($zoom_side)}]]
+    }
+    set zoom_side $side
+}
+
+# The key "f": the zoom at which the picture drawn now reaches 40 % of the
+# canvas's smaller side from the centre, about which the zoom scales, so
+# that it fills about 80 % of that side. Measured on the items' points, not
+# their boxes, which reach past a line's ends by its width at any zoom. It
+# goes out as the zoom line; with nothing to measure (nothing drawn, zoom 0
+# or no number), the zoom stays as it is.
+proc view::fit {} {
+    global ZOOM
+    set cx [expr {[winfo width .canvas] / 2.0}]
+    set cy [expr {[winfo height .canvas] / 2.0}]
+    set reach 0
+    foreach item [.canvas find all] {
+        # Not the hidden item that marks a redraw in flight.
+        if {[.canvas itemcget $item -state] eq "hidden"} {
+            continue
+        }
+        foreach {x y} [.canvas coords $item] {
+            set reach [expr {max($reach, abs($x - $cx), abs($y - $cy))}]
+        }
+    }
+    if {$reach >= 1 && [finite $ZOOM]} {
+        set ZOOM [round6 [expr {[decimal $ZOOM] * 0.4 * min(2 * $cx, 2 * $cy)
+            / $reach}]]
+    }
+    send::Z $ZOOM
 }
 
 # Puts a new toplevel beside the main window, right of it or else left of

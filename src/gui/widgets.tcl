@@ -6,7 +6,7 @@ proc about {} {
     }
     set TOP .about
     toplevel $TOP
-    wm title $TOP ""
+    wm title $TOP "About Vistrel-3D"
     wm iconname $TOP "Vistrel-3D"
     frame $TOP.frame -relief groove -borderwidth 2
     label $TOP.frame.title -text "Vistrel-3D, Version @VERSION@"
@@ -16,33 +16,33 @@ proc about {} {
     pack $TOP.frame -padx 2m -pady 1m -fill both -expand 1
     wm withdraw $TOP
     update idletasks
-    set x [expr [winfo screenwidth $TOP]/2 - [winfo reqwidth $TOP]/2 - [winfo vrootx [winfo parent $TOP]]]
-    set y [expr [winfo screenheight $TOP]/2 - [winfo reqheight $TOP]/2  - [winfo vrooty [winfo parent $TOP]]]
+    set x [expr {[winfo screenwidth $TOP]/2 - [winfo reqwidth $TOP]/2 - [winfo vrootx [winfo parent $TOP]]}]
+    set y [expr {[winfo screenheight $TOP]/2 - [winfo reqheight $TOP]/2  - [winfo vrooty [winfo parent $TOP]]}]
     wm geom $TOP +$x+$y
     wm deiconify $TOP
     focus $TOP
 }
 
-set xrot [expr 0.392]
-set yrot [expr 0.196]
-set zrot [expr 0.196]
-set IR [expr 0.196]
+set xrot [expr {0.392}]
+set yrot [expr {0.196}]
+set zrot [expr {0.196}]
+set IR [expr {0.196}]
 set AXIS 1
-set minx [expr -3.14]
-set maxx [expr 3.14]
-set miny [expr -3.14]
-set maxy [expr 3.14]
-set I [expr 0.1]
+set minx [expr {-3.14}]
+set maxx [expr {3.14}]
+set miny [expr {-3.14}]
+set maxy [expr {3.14}]
+set I [expr {0.1}]
 set COLOR blue
 set BACKGROUND black
 set POINT_COLOR red
 set LINE_COLOR grey
 set f xy+s
 set data_file ""
-set ZOOM [expr 30.0]
-set IZ [expr 2.0]
-set EXAG [expr 3.0]
-set IE [expr 1.0]
+set ZOOM [expr {30.0}]
+set IZ [expr {2.0}]
+set EXAG [expr {3.0}]
+set IE [expr {1.0}]
 set RES 10
 set IRES 1
 # Hidden lines: 0 until the user switches them on ("h" or the check button).
@@ -78,19 +78,19 @@ proc example {function low high exag zoom x y z} {
     }
     set f $function
     if {$low ne "-"} {
-        set minx [expr $low]
-        set maxx [expr $high]
-        set miny [expr $low]
-        set maxy [expr $high]
+        set minx [expr {$low}]
+        set maxx [expr {$high}]
+        set miny [expr {$low}]
+        set maxy [expr {$high}]
     }
     set COLOR blue
     if {$exag ne "-"} {
         set EXAG $exag
     }
     set ZOOM $zoom
-    set xrot [expr $x]
-    set yrot [expr $y]
-    set zrot [expr $z]
+    set xrot [expr {$x}]
+    set yrot [expr {$y}]
+    set zrot [expr {$z}]
     apply
 }
 
@@ -101,7 +101,7 @@ proc controls {} {
         return
     }
     toplevel .controls
-    wm title .controls ""
+    wm title .controls "Vistrel-3D controls"
     wm iconname .controls "Vistrel-3D"
     wm maxsize .controls 1024 768
 
@@ -228,7 +228,7 @@ proc controls {} {
             return 0
         }
         toplevel .help
-        wm title .help ""
+        wm title .help "Vistrel-3D help"
         wm iconname .help "Vistrel-3D"
         frame .help.frame
         text .help.frame.text -relief sunken -borderwidth 2 -width 60 \
@@ -270,7 +270,8 @@ II. Surface Focus
    (1) Resolution: the resolution buttons make the mesh
        finer or coarser. Higher resolutions take longer to
        generate.
-   (2) Magnification: the zoom buttons.
+   (2) Magnification: the zoom buttons; the key f fits
+       the picture to about 80 % of the window.
    (3) Exaggeration of z = f(x,y): the exaggeration buttons
        stretch or flatten the heights.
    (4) Colours: choose \"Modify\" in the \"Surface\" menu.
@@ -281,8 +282,9 @@ II. Surface Focus
        n) puts round values and the axes' names on the
        axes, so heights and places can be read off.
    (7) Colour by height: \"colour by height\" (or the key c)
-       colours the mesh from dark blue through green to
-       yellow, low to high.
+       colours the mesh from blue through green to yellow,
+       the lowest part in the first colour, the highest in
+       the last.
    Resolution and exaggeration do not change the points
    read from a data file.
 
@@ -297,8 +299,10 @@ III. Domain Shifts
 IV. The \"refresh\" Button
    \"refresh\" sends every setting to the drawing again.
    After the drawing window has been resized, the surface
-   is fitted to the new window by itself once the size
-   has settled.
+   is centred in the new window by itself once the size
+   has settled, and the zoom grows or shrinks with the
+   window's smaller side, so the picture keeps its share
+   of the window.
 
 V. How to Create a Surface
    Choose \"Create\" in the \"Surface\" menu. Functions are
@@ -377,6 +381,7 @@ VI. Mouse and Keys
      h                   hidden lines on, off
      n                   numbers on the axes on, off
      c                   colour by height on, off
+     f                   fit the picture to the window
      r or F5             refresh
      Ctrl+S              File, Save picture...
      Ctrl+Q              File, Quit
@@ -405,7 +410,7 @@ proc function {} {
         return 0
     }
     toplevel .param
-    wm title .param ""
+    wm title .param "Create surface"
     wm iconname .param "Vistrel-3D"
 
     frame .param.frame2 -relief sunken -borderwidth 2
@@ -483,9 +488,12 @@ proc apply {} {
 }
 
 # The full update itself: three groups in a row, made of the settings as
-# they stand (trimmed where a blank would spoil a value).
+# they stand (trimmed where a blank would spoil a value), after the
+# background when it has changed.
 proc full_update {} {
     global f COLOR BACKGROUND RES POINT_COLOR LINE_COLOR AXIS minx maxx miny maxy ZOOM EXAG data_file xrot yrot zrot
+    set BACKGROUND [string trim $BACKGROUND]
+    view::send_background
     set data_file [string trim $data_file]
     if {$AXIS} {
         send::a
@@ -509,8 +517,15 @@ proc full_update {} {
     } else {
         send::g
     }
-    set BACKGROUND [string trim $BACKGROUND]
     .canvas configure -bg $BACKGROUND
+}
+
+# The domain as it stands goes out as one command group, the "D" group,
+# through the one queue of lines. The domain shift buttons, their keys and a
+# drag with Shift held call it once they have moved the bounds.
+proc domainshift {} {
+    view::want D
+    return
 }
 
 # File, Quit and its key: the engine's last line, then the end.
@@ -526,7 +541,7 @@ proc surf {} {
         return 0
     }
     toplevel .surface
-    wm title .surface ""
+    wm title .surface "Modify surface"
     wm iconname .surface "Vistrel-3d"
 
     frame .surface.action -borderwidth 1 -relief sunken
@@ -586,8 +601,8 @@ proc Error {TEXT} {
     pack $TOP.ok -padx 2m -pady 2m
     wm withdraw $TOP
     update idletasks
-    set x [expr [winfo screenwidth $TOP]/2 - [winfo reqwidth $TOP]/2 - [winfo vrootx [winfo parent $TOP]]]
-    set y [expr [winfo screenheight $TOP]/2 - [winfo reqheight $TOP]/2  - [winfo vrooty [winfo parent $TOP]]]
+    set x [expr {[winfo screenwidth $TOP]/2 - [winfo reqwidth $TOP]/2 - [winfo vrootx [winfo parent $TOP]]}]
+    set y [expr {[winfo screenheight $TOP]/2 - [winfo reqheight $TOP]/2  - [winfo vrooty [winfo parent $TOP]]}]
     wm geom $TOP +$x+$y
     wm deiconify $TOP
     grab $TOP

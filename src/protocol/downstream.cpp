@@ -79,7 +79,7 @@ void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
 }
 
 void write_text_item(std::FILE* out, double x, double y, std::string_view text,
-                     const EscapedColour& colour) {
+                     const EscapedColour& colour, protocol::TextAnchor anchor) {
   if (out == nullptr || !std::isfinite(x) || !std::isfinite(y)) return;
   // The engine's texts are short; a longer one is cut to the buffer.
   constexpr std::size_t longest_text = 64;
@@ -100,6 +100,13 @@ void write_text_item(std::FILE* out, double x, double y, std::string_view text,
   std::fputc(' ', out);
   std::fwrite(fill_option.data(), 1, fill_option.size(), out);
   std::fwrite(colour.text().data(), 1, colour.text().size(), out);
+  if (anchor != protocol::TextAnchor::center) {
+    std::fputc(' ', out);
+    std::fwrite(protocol::anchor_option.data(), 1,
+                protocol::anchor_option.size(), out);
+    const std::string_view name = protocol::anchor_name(anchor);
+    std::fwrite(name.data(), 1, name.size(), out);
+  }
   std::fputc('\n', out);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "protocol_table.h"
+
 // The longest colour word an item carries; longer words are cut.
 inline constexpr std::size_t longest_colour = 4095;
 
@@ -40,11 +42,14 @@ void write_line_item(std::FILE* out, double x1, double y1, double x2, double y2,
 void write_rectangle_item(std::FILE* out, double x1, double y1, double x2,
                           double y2, const EscapedColour& colour);
 
-// ".canvas create text X Y -text TEXT -fill COLOUR", the text's centre at
-// (X, Y); nothing when a coordinate is not finite. The text is the engine's
-// own (a number or a name): one word, escaped like a colour.
-void write_text_item(std::FILE* out, double x, double y, std::string_view text,
-                     const EscapedColour& colour);
+// ".canvas create text X Y -text TEXT -fill COLOUR -anchor A", the anchor's
+// point of the text's box at (X, Y); a centred text without " -anchor A".
+// Nothing when a coordinate is not finite. The text is the engine's own (a
+// number or a name): one word, escaped like a colour.
+void write_text_item(
+    std::FILE* out, double x, double y, std::string_view text,
+    const EscapedColour& colour,
+    protocol::TextAnchor anchor = protocol::TextAnchor::center);
 
 // Error "MESSAGE", the message shown literally, then a flush so that the
 // window opens before the rest of the pass arrives.

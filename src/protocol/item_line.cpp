@@ -117,7 +117,16 @@ bool is_escaped_word(std::string_view word) {
   return is_escaped(word);
 }
 
-// ".canvas create text X Y -text TEXT -fill COLOUR".
+// One of the nine anchors, as the engine writes them.
+bool is_anchor_name(std::string_view word) {
+  for (std::string_view name : protocol::text_anchor_names) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
+// ".canvas create text X Y -text TEXT -fill COLOUR", and " -anchor A" after
+// it or not.
 std::optional<DownstreamLine> read_text_item(std::string_view line) {
   DownstreamLine read;
   read.kind = DownstreamKind::text_item;
@@ -134,6 +143,15 @@ std::optional<DownstreamLine> read_text_item(std::string_view line) {
   }
   read.text = line.substr(pos, fill - 1 - pos);
   read.word = line.substr(fill + protocol::fill_option.size());
+  // The colour holds no blank: a blank after it starts the anchor option.
+  const std::size_t blank = read.word.find(' ');
+  if (blank != std::string_view::npos) {
+    const std::string_view option = read.word.substr(blank + 1);
+    read.word = read.word.substr(0, blank);
+    if (!option.starts_with(protocol::anchor_option)) return std::nullopt;
+    read.anchor = option.substr(protocol::anchor_option.size());
+    if (!is_anchor_name(read.anchor)) return std::nullopt;
+  }
   if (!is_escaped_word(read.text) || !is_escaped_word(read.word)) {
     return std::nullopt;
   }

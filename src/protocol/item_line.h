@@ -4,6 +4,7 @@
 //   .canvas create line X1 Y1 X2 Y2 -fill COLOUR
 //   .canvas create rectangle X1 Y1 X2 Y2 -fill COLOUR
 //   .canvas create text X Y -text TEXT -fill COLOUR
+//   .canvas create text X Y -text TEXT -fill COLOUR -anchor A
 //   Error "MESSAGE"
 // with single blanks between the words, each number in fixed notation with
 // six decimals and an optional minus, and the colour and the message escaped
@@ -50,12 +51,17 @@ struct DownstreamLine {
   // As written, escaped, pointing into the line: the item's colour, or the
   // error call's message; empty for the clear.
   std::string_view word;
+  // A text item's anchor as written (one of protocol::text_anchor_names),
+  // pointing into the line; empty when the item has none, which means
+  // centred, and for every other kind.
+  std::string_view anchor;
 };
 
 // Any line the engine may write, read back; none when the line has none of
 // the engine's shapes, or a colour or message that is not escaped exactly
 // (every special character after a backslash, every backslash before one),
-// or an empty or blank-holding colour or text, or an empty message.
+// or an empty or blank-holding colour or text, or an empty message, or an
+// anchor that is not one of Tk's nine.
 std::optional<DownstreamLine> read_downstream_line(std::string_view line);
 
 // The text that an escaped word stands for: each backslash dropped, the

@@ -26,6 +26,9 @@ constexpr std::array<GroupLine, 1> numbers{
     {{'N', axis_numbers, integer, "on"}}};
 constexpr std::array<GroupLine, 1> by_height{
     {{'C', height_colours, integer, "on"}}};
+// The canvas's background colour, as the interface shows it.
+constexpr std::array<GroupLine, 1> background_is{
+    {{'B', background, text, "background"}}};
 constexpr std::array<GroupLine, 1> top_view{{{'t', none, ValueKind::none, ""}}};
 constexpr std::array<GroupLine, 1> surface_off{
     {{'g', none, ValueKind::none, ""}}};
@@ -89,6 +92,7 @@ constexpr std::array table{
     Command{'H', "hidden lines on (1) or off (0)", redraw, hidden},
     Command{'N', "numbers on the axes on (1) or off (0)", redraw, numbers},
     Command{'C', "colour by height on (1) or off (0)", redraw, by_height},
+    Command{'B', "the canvas's background colour", redraw, background_is},
     Command{'q', "quit", PassWork::quit, quit_line},
 };
 

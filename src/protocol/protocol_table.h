@@ -52,6 +52,7 @@ enum class Field : std::uint8_t {
   hidden_lines,
   axis_numbers,
   height_colours,
+  background,
 };
 
 // What the pass that a command begins computes before it draws.
@@ -118,6 +119,16 @@ inline constexpr std::string_view rectangle_item_prefix =
 inline constexpr std::string_view text_item_prefix = ".canvas create text ";
 inline constexpr std::string_view text_option = "-text ";  // after a blank
 inline constexpr std::string_view fill_option = "-fill ";  // after a blank
+// A text item may end in " -anchor A": the point of the text's box that
+// lies at (X, Y). Without it the text is centred there (Tk's default), and
+// the engine writes centred texts in that shorter shape.
+inline constexpr std::string_view anchor_option = "-anchor ";  // after a blank
+enum class TextAnchor { center, n, ne, e, se, s, sw, w, nw };
+inline constexpr std::array<std::string_view, 9> text_anchor_names{
+    "center", "n", "ne", "e", "se", "s", "sw", "w", "nw"};
+inline constexpr std::string_view anchor_name(TextAnchor anchor) {
+  return text_anchor_names[static_cast<std::size_t>(anchor)];
+}
 inline constexpr std::string_view error_call_prefix = "Error \"";
 inline constexpr std::string_view error_call_suffix = "\"";
 

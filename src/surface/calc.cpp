@@ -45,7 +45,8 @@ void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
            [&program](double x, double y) { return evaluate(program, x, y); });
   } else {
     const char* text = formula.text;
+    const VariableNames names = formula.names;
     sample(x_lines, y_lines, exag, grid, minx, maxx, miny, maxy,
-           [text](double x, double y) { return f(x, y, text); });
+           [text, names](double x, double y) { return f(x, y, text, names); });
   }
 }

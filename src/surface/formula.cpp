@@ -6,18 +6,19 @@
 
 #include "function.h"
 
-void prepare_formula(const char* text, Formula& formula) {
+void prepare_formula(const char* text, Formula& formula, VariableNames names) {
   formula.text = text;
+  formula.names = names;
   formula.error = {};
   formula.infix = false;
-  if (is_strict_postfix(text)) return;
-  formula.error = compile_infix(text, formula.program);
+  if (is_strict_postfix(text, names)) return;
+  formula.error = compile_infix(text, formula.program, names);
   formula.infix = formula.error.problem == InfixProblem::none;
 }
 
 double evaluate(const Formula& formula, double x, double y) {
   return formula.infix ? evaluate(formula.program, x, y)
-                       : f(x, y, formula.text);
+                       : f(x, y, formula.text, formula.names);
 }
 
 std::string_view function_error_message(const Formula& formula,

@@ -19,6 +19,8 @@ using FunctionMessage = std::array<char, function_message_capacity>;
 struct Formula {
   // The function text, terminated; the postfix reading reads it.
   const char* text = "";
+  // The letters read as the two variables in either reading.
+  VariableNames names = plane_names;
   // True when program holds the text's infix reading.
   bool infix = false;
   // A text that reads neither way keeps the postfix reading and this error
@@ -29,10 +31,13 @@ struct Formula {
 
 // Chooses the reading of text, which must outlive the formula's use: strict
 // postfix as postfix, otherwise infix when it compiles, otherwise postfix
-// with the error kept.
-void prepare_formula(const char* text, Formula& formula);
+// with the error kept. names are its variables both ways: x and y for a
+// function, u and v for a parametric surface's coordinates.
+void prepare_formula(const char* text, Formula& formula,
+                     VariableNames names = plane_names);
 
-// The function's value at (x, y) in the chosen reading.
+// The function's value with x as its first variable and y as its second, in
+// the chosen reading.
 double evaluate(const Formula& formula, double x, double y);
 
 // "Function "TEXT": WHAT at character N." for a text that reads neither way,

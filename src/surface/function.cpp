@@ -98,7 +98,7 @@ class EvalStack {
 
 }  // namespace
 
-double f(double x, double y, const char* text) {
+double f(double x, double y, const char* text, VariableNames names) {
   if (text == nullptr) return not_a_number;
   EvalStack stack;
   for (std::size_t position = 0; text[position] != '\0'; ++position) {
@@ -106,14 +106,13 @@ double f(double x, double y, const char* text) {
     const char token = fold(text[position]);
     if (is_digit(token)) {
       value = number(text, position);
+    } else if (token == names.first) {
+      value = x;
+    } else if (token == names.second) {
+      value = y;
     } else {
+      // The other pair's letters are unrecognised here.
       switch (token) {
-        case 'x':
-          value = x;
-          break;
-        case 'y':
-          value = y;
-          break;
         case '+':
         case '-':
         case '*':

@@ -50,6 +50,16 @@ constexpr Builtin builtins[] = {
 };
 static_assert(std::ranges::is_sorted(builtins, {}, &Builtin::name));
 
+// The postfix reading's one-letter functions; no variable may be one.
+constexpr char postfix_functions[] = "scelnaq";
+constexpr bool is_postfix_function(char c) {
+  return std::string_view(postfix_functions).find(c) != std::string_view::npos;
+}
+static_assert(!is_postfix_function(plane_names.first) &&
+              !is_postfix_function(plane_names.second) &&
+              !is_postfix_function(parameter_names.first) &&
+              !is_postfix_function(parameter_names.second));
+
 // Longer names are never built in.
 constexpr std::size_t longest_builtin_name = 8;
 
@@ -244,8 +254,8 @@ constexpr std::uint8_t sum_precedence = 1, product_precedence = 2,
 // of recursion.
 class Compiler {
  public:
-  Compiler(const char* text, InfixProgram& program)
-      : text_(text), view_(text), program_(program) {}
+  Compiler(const char* text, InfixProgram& program, VariableNames names)
+      : text_(text), view_(text), program_(program), names_(names) {}
 
   InfixError run() {
     program_.length = 0;
@@ -372,9 +382,9 @@ class Compiler {
     std::array<char, longest_builtin_name> buffer;
     const std::string_view name = folded_name(spelt, buffer);
     want_value = false;
-    if (name == "x") {
+    if (name == std::string_view(&names_.first, 1)) {
       emit(step(InfixOp::push_x));
-    } else if (name == "y") {
+    } else if (name == std::string_view(&names_.second, 1)) {
       emit(step(InfixOp::push_y));
     } else if (name == "pi") {
       emit(constant(std::numbers::pi));
@@ -485,6 +495,7 @@ class Compiler {
   const char* text_;
   std::string_view view_;
   InfixProgram& program_;
+  VariableNames names_;
   // Each entry comes from its own token, so the text's length bounds it.
   std::array<Pending, longest_infix_text> stack_;
   std::size_t depth_ = 0;
@@ -493,8 +504,9 @@ class Compiler {
 
 }  // namespace
 
-InfixError compile_infix(const char* text, InfixProgram& program) {
-  return Compiler(text, program).run();
+InfixError compile_infix(const char* text, InfixProgram& program,
+                         VariableNames names) {
+  return Compiler(text, program, names).run();
 }
 
 double evaluate(const InfixProgram& program, double x, double y) {
@@ -547,19 +559,19 @@ double evaluate(const InfixProgram& program, double x, double y) {
   return n > 0 ? stack[n - 1] : std::numeric_limits<double>::quiet_NaN();
 }
 
-bool is_strict_postfix(const char* text) {
+bool is_strict_postfix(const char* text, VariableNames names) {
   std::size_t values = 0;
   for (std::size_t i = 0; text[i] != '\0'; ++i) {
     const char c = fold(text[i]);
     if (is_digit(c)) {
       while (is_digit(text[i + 1])) ++i;
       ++values;
-    } else if (c == 'x' || c == 'y') {
+    } else if (c == names.first || c == names.second) {
       ++values;
     } else if (std::strchr("+-*/^", c) != nullptr) {
       if (values < 2) return false;
       --values;
-    } else if (std::strchr("scelnaq", c) != nullptr) {
+    } else if (std::strchr(postfix_functions, c) != nullptr) {
       if (values < 1) return false;
     } else {
       return false;

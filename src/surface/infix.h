@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "variable_names.h"
+
 // The longest text the reader takes, in bytes.
 inline constexpr std::size_t longest_infix_text = 4095;
 // Every token gives at most one step.
@@ -19,8 +21,8 @@ inline constexpr std::size_t infix_stack_capacity =
 
 enum class InfixOp : std::uint8_t {
   push,      // the step's value
-  push_x,    // the point's x
-  push_y,    // the point's y
+  push_x,    // the first variable (x, or u)
+  push_y,    // the second variable (y, or v)
   add,       // a + b, b popped first
   subtract,  // a - b
   multiply,  // a * b
@@ -74,16 +76,20 @@ struct InfixError {
 inline constexpr std::size_t longest_problem_words =
     sizeof "unknown name \"\"" - 1 + longest_infix_text;
 
-// Compiles text (terminated) into program. On failure the error says what
-// and where, and program holds nothing usable.
-InfixError compile_infix(const char* text, InfixProgram& program);
+// Compiles text (terminated) into program, with names as its variables. On
+// failure the error says what and where, and program holds nothing usable;
+// the other pair's letters are unknown names there.
+InfixError compile_infix(const char* text, InfixProgram& program,
+                         VariableNames names = plane_names);
 
-// The compiled function's value at (x, y); no allocation.
+// The compiled function's value with x as its first variable and y as its
+// second; no allocation.
 double evaluate(const InfixProgram& program, double x, double y);
 
 // Whether text is read by the postfix evaluator as it always was: only
-// postfix tokens, no operator short of operands, exactly one value left.
-bool is_strict_postfix(const char* text);
+// postfix tokens (names' letters the variables), no operator short of
+// operands, exactly one value left.
+bool is_strict_postfix(const char* text, VariableNames names = plane_names);
 
 // The problem in plain words, such as `")" expected` or `unknown name
 // "foo"`, into out (room for longest_problem_words); returns the length.

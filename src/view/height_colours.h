@@ -1,5 +1,6 @@
-// Colour by height: a table of colours from dark blue through green to bright
-// yellow, lighter at every step, and the choice of one for each mesh segment.
+// Colour by height: a table of colours from blue through green to yellow,
+// lighter at every step yet each with a contrast of at least 3:1 against a
+// black canvas and a white one, and the choice of one for each segment.
 #pragma once
 
 #include <array>
@@ -39,10 +40,13 @@ class HeightColouring {
                   GridSize grid, double exag);
 
   // The table index for the segment between heights z1 and z2, placed by
-  // their mean; a mean that is not finite takes an end of the table.
+  // their mean: the lowest height takes the first colour, the highest the
+  // last, each colour an equal share of the range between them. A mean that
+  // is not finite takes an end of the table.
   std::size_t index(double z1, double z2) const {
-    // Halves first, so that neither the mean nor the distance overflows.
-    double place = offset_ + (0.5 * z1 + 0.5 * z2 - half_lowest_) * scale_;
+    // Halves of the mean and the lowest, so that no sum overflows.
+    const double half_mean = 0.25 * z1 + 0.25 * z2;
+    double place = offset_ + (half_mean - half_lowest_) * scale_;
     constexpr double last = static_cast<double>(height_colour_count - 1);
     if (!(place > 0)) place = 0;
     if (place > last) place = last;
@@ -56,7 +60,8 @@ class HeightColouring {
  private:
   const HeightColourWords& words_;
   // The place in the table, before its ends are cut, is
-  // offset_ + (mean / 2 - half_lowest_) * scale_.
+  // offset_ + (mean / 2 - half_lowest_) * scale_, scale_ being the table's
+  // size over half the range (negated with the offset when the order turns).
   double offset_ = 0;
   double half_lowest_ = 0;
   double scale_ = 0;

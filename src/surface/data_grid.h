@@ -1,0 +1,47 @@
+// Reading a data grid file: rows of numbers, every row the same length.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "get_points.h"
+
+// Rows and columns a data grid has at least and at most.
+inline constexpr int data_grid_least = 2;
+inline constexpr int data_grid_most = 1000;
+// The largest file read, in bytes: a million values of 32 characters with
+// their separators, and room for notes.
+inline constexpr std::size_t data_grid_file_limit = std::size_t{32} << 20;
+// The longest value read, in characters.
+inline constexpr std::size_t data_grid_longest_value = 1000;
+// Room for the longest message whole: the fixed text, the longest name, a
+// line and column number and the longest reason.
+inline constexpr std::size_t data_grid_message_capacity = longest_path + 128;
+
+// The values of a grid: row j, column k at values[j * columns + k]. Large;
+// made once on the heap by its owner.
+struct DataGrid {
+  int rows = 0;
+  int columns = 0;
+  std::array<double, std::size_t{data_grid_most} * data_grid_most> values;
+
+  double at(int row, int column) const {
+    return values[static_cast<std::size_t>(row) * columns + column];
+  }
+};
+
+// What one read works in: the values of the file being read, so that only a
+// whole good file reaches the caller's grid, and the block of bytes read at a
+// time. Its contents mean nothing between reads.
+struct DataGridScratch {
+  DataGrid grid;
+  std::array<char, std::size_t{1} << 16> block;
+};
+
+// Reads the data grid file at path into grid, working in scratch (which must
+// not be grid). Returns 0 on success; returns -1 and writes a message naming
+// the file (and the line and the value's column where one is at fault) on
+// failure, leaving grid unchanged.
+int read_data_grid(const char* path, DataGrid& grid, DataGridScratch& scratch,
+                   std::span<char> message);
