@@ -57,6 +57,9 @@ class NullSink : public ItemSink {
   void rectangle(std::string_view, const std::array<double, 4>& c) override {
     benchmark::DoNotOptimize(c.data());
   }
+  void segments(std::string_view, std::span<const double> coords) override {
+    benchmark::DoNotOptimize(coords.data());
+  }
 };
 
 void BM_parse_item_lines(benchmark::State& bench) {

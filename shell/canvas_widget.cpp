@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_report.h"
+#include "segments_item.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ CanvasWidget::CanvasWidget(Tcl_Interp* interp)
       create_(text_object("create")),
       line_(text_object("line")),
       rectangle_(text_object("rectangle")),
+      segments_(text_object("segments")),
       fill_(text_object("-fill")),
       tags_option_(text_object("-tags")),
       coords_(text_object("coords")),
@@ -31,7 +33,9 @@ CanvasWidget::CanvasWidget(Tcl_Interp* interp)
       find_(text_object("find")),
       withtag_(text_object("withtag")),
       kept_tag_(text_object(kept_tag)),
-      all_but_kept_(text_object("!" + std::string(kept_tag))) {}
+      all_but_kept_(text_object("!" + std::string(kept_tag))) {
+  register_segments_item();
+}
 
 bool CanvasWidget::find() {
   Tk_Window main = Tk_MainWindow(interp_);
@@ -67,20 +71,24 @@ void CanvasWidget::clear() {
 void CanvasWidget::end_lines() {
   if (!beginning_) return;
   beginning_ = false;
-  if (taken_ == kept_.size()) return;
+  drop_kept_from(taken_);
+}
+
+void CanvasWidget::drop_kept_from(std::size_t index) {
+  if (index >= kept_.size()) return;
   words_.assign({name_.get(), delete_.get()});
-  for (std::size_t i = taken_; i < kept_.size(); ++i) {
+  for (std::size_t i = index; i < kept_.size(); ++i) {
     words_.push_back(kept_[i].id.get());
   }
   call(words_);
   Tcl_ResetResult(interp_);
-  kept_.resize(taken_);
+  kept_.resize(index);
 }
 
 void CanvasWidget::line(std::string_view colour,
                         std::span<const double> points) {
   if (beginning_) {
-    if (take_over(colour, points)) return;
+    if (take_over(line_.get(), colour, points)) return;
     // The line that Tk refused is left to the usual way, with its reports:
     // from here on the lines are new, above those taken over.
     end_lines();
@@ -97,14 +105,36 @@ void CanvasWidget::rectangle(std::string_view colour,
   Tcl_ResetResult(interp_);
 }
 
-bool CanvasWidget::take_over(std::string_view colour,
+void CanvasWidget::segments(std::string_view colour,
+                            std::span<const double> coords) {
+  if (beginning_) {
+    if (take_over(segments_.get(), colour, coords)) return;
+    end_lines();
+  }
+  if (create(segments_.get(), coords, colour, false)) {
+    Tcl_ResetResult(interp_);
+    return;
+  }
+  Tcl_ResetResult(interp_);
+  for (std::size_t i = 0; i + 3 < coords.size(); i += 4) {
+    make_line(colour, coords.subspan(i, 4));
+  }
+}
+
+bool CanvasWidget::take_over(Tcl_Obj* type, std::string_view colour,
                              std::span<const double> points) {
+  // Kept items of the other type cannot take these points: they go, and
+  // those that follow are made anew.
+  if (taken_ < kept_.size() && kept_[taken_].type != type) {
+    drop_kept_from(taken_);
+  }
   if (taken_ == kept_.size()) {
-    if (!create(line_.get(), points, colour, true)) {
+    if (!create(type, points, colour, true)) {
       Tcl_ResetResult(interp_);
       return false;
     }
-    kept_.push_back({TclObj(Tcl_GetObjResult(interp_)), std::string(colour)});
+    kept_.push_back(
+        {TclObj(Tcl_GetObjResult(interp_)), std::string(colour), type});
     Tcl_ResetResult(interp_);
     ++taken_;
     return true;

@@ -41,16 +41,25 @@ class CanvasWidget : public ItemSink {
   void line(std::string_view colour, std::span<const double> points) override;
   void rectangle(std::string_view colour,
                  const std::array<double, 4>& coords) override;
+  // One "segments" item; when Tk refuses it, each segment is made as a line
+  // of its own, so that each failure is reported as its own line would be.
+  void segments(std::string_view colour,
+                std::span<const double> coords) override;
 
  private:
   struct KeptLine {
     TclObj id;
     std::string colour;
+    Tcl_Obj* type;  // line_ or segments_
   };
 
-  // Gives the next kept line the points and colour, or makes a new kept
-  // line; false when Tk refused, with the interpreter's result cleared.
-  bool take_over(std::string_view colour, std::span<const double> points);
+  // Gives the next kept item of the type the points and colour, or makes a
+  // new kept item (kept items of another type from there on go); false when
+  // Tk refused, with the interpreter's result cleared.
+  bool take_over(Tcl_Obj* type, std::string_view colour,
+                 std::span<const double> points);
+  // Removes the kept items from the index on.
+  void drop_kept_from(std::size_t index);
   // Makes a line that is not kept, reporting each failure.
   void make_line(std::string_view colour, std::span<const double> points);
   // Whether the kept lines are exactly the canvas's items with the tag, in
@@ -71,6 +80,7 @@ class CanvasWidget : public ItemSink {
   TclObj create_;
   TclObj line_;
   TclObj rectangle_;
+  TclObj segments_;
   TclObj fill_;
   TclObj tags_option_;
   TclObj coords_;

@@ -75,8 +75,43 @@ void SegmentChainer::add_segment(const std::array<double, 4>& coords,
 }
 
 void SegmentChainer::flush() {
+  if (used_ > grouped_above) {
+    flush_grouped();
+    return;
+  }
   for (std::size_t i = 0; i < used_; ++i) {
     sink_.line(chains_[i].colour, chains_[i].points);
+  }
+  used_ = 0;
+  recent_count_ = 0;
+}
+
+void SegmentChainer::flush_grouped() {
+  groups_used_ = 0;
+  std::size_t last = 0;  // chains of one colour often follow each other
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Chain& chain = chains_[i];
+    if (groups_used_ == 0 || groups_[last].colour != chain.colour) {
+      last = 0;
+      while (last < groups_used_ && groups_[last].colour != chain.colour) {
+        ++last;
+      }
+      if (last == groups_used_) {
+        if (groups_used_ == groups_.size()) groups_.emplace_back();
+        groups_[last].colour.assign(chain.colour);
+        groups_[last].coords.clear();
+        ++groups_used_;
+      }
+    }
+    std::vector<double>& coords = groups_[last].coords;
+    const std::vector<double>& points = chain.points;
+    for (std::size_t k = 0; k + 3 < points.size(); k += 2) {
+      coords.insert(coords.end(), points.begin() + static_cast<long>(k),
+                    points.begin() + static_cast<long>(k) + 4);
+    }
+  }
+  for (std::size_t g = 0; g < groups_used_; ++g) {
+    sink_.segments(groups_[g].colour, groups_[g].coords);
   }
   used_ = 0;
   recent_count_ = 0;

@@ -25,6 +25,13 @@ class RecordingSink : public ItemSink {
     for (double p : coords) text << ' ' << p;
     items.push_back(text.str());
   }
+  void segments(std::string_view colour,
+                std::span<const double> coords) override {
+    std::ostringstream text;
+    text << "segments " << colour;
+    for (double p : coords) text << ' ' << p;
+    items.push_back(text.str());
+  }
   std::vector<std::string> items;
 };
 

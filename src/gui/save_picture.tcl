@@ -138,6 +138,15 @@ proc view::write_svg {file} {
                 text {
                     puts $out [svg_text $item]
                 }
+                segments {
+                    # The default shell's item of separate segments.
+                    set stroke [svg_colour [.canvas itemcget $item -fill]]
+                    foreach {x1 y1 x2 y2} $coords {
+                        puts $out "<line x1=\"$x1\" y1=\"$y1\" x2=\"$x2\"\
+                            y2=\"$y2\" stroke=\"$stroke\"\
+                            stroke-width=\"$stroke_width\"/>"
+                    }
+                }
                 line {
                     # One element per segment, also where a shell joined
                     # segments into one item.

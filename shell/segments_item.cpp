@@ -1,0 +1,313 @@
+#include "segments_item.h"
+
+#include <tk.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Tk allocates the record without constructing it, so it holds only plain
+// members; the coordinates live in a vector of our own.
+struct SegmentsItem {
+  Tk_Item header;  // first, as Tk requires
+  XColor* fill;
+  double width;
+  char* state;
+  GC gc;
+  std::vector<double>* coords;  // x0 y0 x1 y1 for each segment
+};
+
+Tk_CustomOption tags_option{Tk_CanvasTagsParseProc, Tk_CanvasTagsPrintProc,
+                            nullptr};
+
+Tk_ConfigSpec config_specs[] = {
+    {TK_CONFIG_COLOR, "-fill", nullptr, nullptr, "black",
+     offsetof(SegmentsItem, fill), TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_STRING, "-state", nullptr, nullptr, "",
+     offsetof(SegmentsItem, state), TK_CONFIG_NULL_OK, nullptr},
+    {TK_CONFIG_CUSTOM, "-tags", nullptr, nullptr, nullptr, 0, TK_CONFIG_NULL_OK,
+     &tags_option},
+    {TK_CONFIG_DOUBLE, "-width", nullptr, nullptr, "1.0",
+     offsetof(SegmentsItem, width), 0, nullptr},
+    {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr}};
+
+SegmentsItem& record(Tk_Item* item) {
+  return *reinterpret_cast<SegmentsItem*>(item);
+}
+
+double line_width(const SegmentsItem& item) {
+  return std::max(item.width, 1.0);
+}
+
+void compute_bbox(Tk_Canvas canvas, SegmentsItem& item) {
+  const std::vector<double>& c = *item.coords;
+  double left = std::numeric_limits<double>::infinity();
+  double top = left;
+  double right = -left;
+  double bottom = -left;
+  for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+    left = std::min(left, c[i]);
+    right = std::max(right, c[i]);
+    top = std::min(top, c[i + 1]);
+    bottom = std::max(bottom, c[i + 1]);
+  }
+  if (!(left <= right && top <= bottom)) left = top = right = bottom = 0;
+  // As a line item: half the width and a pixel to spare on every side.
+  const double margin = line_width(item) + 1;
+  const auto clamp = [](double v) {
+    return static_cast<int>(std::clamp(v, -1e9, 1e9));
+  };
+  item.header.x1 = clamp(std::floor(left - margin));
+  item.header.y1 = clamp(std::floor(top - margin));
+  item.header.x2 = clamp(std::ceil(right + margin));
+  item.header.y2 = clamp(std::ceil(bottom + margin));
+  (void)canvas;
+}
+
+int read_coords(Tcl_Interp* interp, Tk_Canvas canvas, SegmentsItem& item,
+                int objc, Tcl_Obj* const objv[]) {
+  if (objc == 1) {
+    if (Tcl_ListObjGetElements(interp, objv[0], &objc,
+                               const_cast<Tcl_Obj***>(&objv)) != TCL_OK) {
+      return TCL_ERROR;
+    }
+  }
+  if (objc < 4 || objc % 4 != 0) {
+    Tcl_SetObjResult(
+        interp, Tcl_ObjPrintf("wrong # coordinates: expected a multiple of 4 "
+                              "(at least 4), got %d",
+                              objc));
+    return TCL_ERROR;
+  }
+  std::vector<double> values(static_cast<std::size_t>(objc));
+  for (int i = 0; i < objc; ++i) {
+    // A plain number is taken at once; screen distances ("1c") as Tk does.
+    if (Tcl_GetDoubleFromObj(nullptr, objv[i], &values[i]) != TCL_OK &&
+        Tk_CanvasGetCoordFromObj(interp, canvas, objv[i], &values[i]) !=
+            TCL_OK) {
+      return TCL_ERROR;
+    }
+  }
+  item.coords->swap(values);
+  compute_bbox(canvas, item);
+  return TCL_OK;
+}
+
+int configure(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
+              Tcl_Obj* const objv[], int flags) {
+  SegmentsItem& segments = record(item);
+  Tk_Window window = Tk_CanvasTkwin(canvas);
+  if (Tk_ConfigureWidget(interp, window, config_specs, objc,
+                         static_cast<const char**>(
+                             static_cast<void*>(const_cast<Tcl_Obj**>(objv))),
+                         reinterpret_cast<char*>(&segments),
+                         flags | TK_CONFIG_OBJS) != TCL_OK) {
+    return TCL_ERROR;
+  }
+  const char* state = segments.state == nullptr ? "" : segments.state;
+  if (std::strcmp(state, "") == 0) {
+    item->state = TK_STATE_NULL;
+  } else if (std::strcmp(state, "normal") == 0) {
+    item->state = TK_STATE_NORMAL;
+  } else if (std::strcmp(state, "hidden") == 0) {
+    item->state = TK_STATE_HIDDEN;
+  } else if (std::strcmp(state, "disabled") == 0) {
+    item->state = TK_STATE_DISABLED;
+  } else {
+    Tcl_SetObjResult(interp,
+                     Tcl_ObjPrintf("bad state \"%s\": must be disabled, "
+                                   "hidden, or normal",
+                                   state));
+    return TCL_ERROR;
+  }
+  XGCValues values{};
+  values.foreground = segments.fill != nullptr ? segments.fill->pixel : 0;
+  // As Tk sets up a line item's pen, so the pixels are the same.
+  values.line_width = static_cast<int>(line_width(segments) + 0.5);
+  values.cap_style = CapButt;
+  values.join_style = JoinRound;
+  GC gc = segments.fill == nullptr
+              ? nullptr
+              : Tk_GetGC(window,
+                         GCForeground | GCLineWidth | GCCapStyle | GCJoinStyle,
+                         &values);
+  if (segments.gc != nullptr) Tk_FreeGC(Tk_Display(window), segments.gc);
+  segments.gc = gc;
+  compute_bbox(canvas, segments);
+  return TCL_OK;
+}
+
+void remove(Tk_Canvas canvas, Tk_Item* item, Display* display) {
+  SegmentsItem& segments = record(item);
+  if (segments.gc != nullptr) Tk_FreeGC(display, segments.gc);
+  segments.gc = nullptr;
+  Tk_FreeOptions(config_specs, reinterpret_cast<char*>(&segments), display, 0);
+  delete segments.coords;
+  segments.coords = nullptr;
+  (void)canvas;
+}
+
+int create(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
+           Tcl_Obj* const objv[]) {
+  SegmentsItem& segments = record(item);
+  segments.fill = nullptr;
+  segments.width = 1.0;
+  segments.state = nullptr;
+  segments.gc = nullptr;
+  segments.coords = new std::vector<double>;
+  item->state = TK_STATE_NULL;
+  // The coordinates run up to the first option name.
+  int count = 0;
+  while (count < objc) {
+    const char* word = Tcl_GetString(objv[count]);
+    if (word[0] == '-' && std::isalpha(static_cast<unsigned char>(word[1]))) {
+      break;
+    }
+    ++count;
+  }
+  if (read_coords(interp, canvas, segments, count, objv) != TCL_OK ||
+      configure(interp, canvas, item, objc - count, objv + count, 0) !=
+          TCL_OK) {
+    remove(canvas, item, Tk_Display(Tk_CanvasTkwin(canvas)));
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+int coords(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
+           Tcl_Obj* const objv[]) {
+  SegmentsItem& segments = record(item);
+  if (objc == 0) {
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    for (double value : *segments.coords) {
+      Tcl_ListObjAppendElement(nullptr, list, Tcl_NewDoubleObj(value));
+    }
+    Tcl_SetObjResult(interp, list);
+    return TCL_OK;
+  }
+  return read_coords(interp, canvas, segments, objc, objv);
+}
+
+void display(Tk_Canvas canvas, Tk_Item* item, Display* display,
+             Drawable drawable, int, int, int, int) {
+  SegmentsItem& segments = record(item);
+  if (segments.gc == nullptr || item->state == TK_STATE_HIDDEN) return;
+  const std::vector<double>& c = *segments.coords;
+  std::vector<XSegment> lines(c.size() / 4);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Tk_CanvasDrawableCoords(canvas, c[4 * i], c[4 * i + 1], &lines[i].x1,
+                            &lines[i].y1);
+    Tk_CanvasDrawableCoords(canvas, c[4 * i + 2], c[4 * i + 3], &lines[i].x2,
+                            &lines[i].y2);
+  }
+  // Xlib splits the request where the server's limit asks for it.
+  XDrawSegments(display, drawable, segments.gc, lines.data(),
+                static_cast<int>(lines.size()));
+}
+
+double segment_distance(const double* s, double x, double y) {
+  const double dx = s[2] - s[0];
+  const double dy = s[3] - s[1];
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((x - s[0]) * dx + (y - s[1]) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(x - (s[0] + t * dx), y - (s[1] + t * dy));
+}
+
+double point(Tk_Canvas, Tk_Item* item, double* at) {
+  const SegmentsItem& segments = record(item);
+  const std::vector<double>& c = *segments.coords;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i + 3 < c.size(); i += 4) {
+    best = std::min(best, segment_distance(&c[i], at[0], at[1]));
+  }
+  return std::max(0.0, best - line_width(segments) / 2);
+}
+
+// Whether the segment meets the rectangle (left, top, right, bottom), by
+// clipping it to each side in turn.
+bool meets(const double* s, const double* r) {
+  double t0 = 0;
+  double t1 = 1;
+  const double dx = s[2] - s[0];
+  const double dy = s[3] - s[1];
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {s[0] - r[0], r[2] - s[0], s[1] - r[1], r[3] - s[1]};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+    } else {
+      const double t = q[k] / p[k];
+      if (p[k] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+    }
+  }
+  return t0 <= t1;
+}
+
+int area(Tk_Canvas, Tk_Item* item, double* rect) {
+  const SegmentsItem& segments = record(item);
+  const double half = line_width(segments) / 2;
+  const double grown[4] = {rect[0] - half, rect[1] - half, rect[2] + half,
+                           rect[3] + half};
+  const std::vector<double>& c = *segments.coords;
+  bool all_inside = true;
+  bool any_meets = false;
+  for (std::size_t i = 0; i + 3 < c.size(); i += 4) {
+    const bool inside =
+        c[i] - half >= rect[0] && c[i] + half <= rect[2] &&
+        c[i + 2] - half >= rect[0] && c[i + 2] + half <= rect[2] &&
+        c[i + 1] - half >= rect[1] && c[i + 1] + half <= rect[3] &&
+        c[i + 3] - half >= rect[1] && c[i + 3] + half <= rect[3];
+    all_inside = all_inside && inside;
+    any_meets = any_meets || inside || meets(&c[i], grown);
+  }
+  if (all_inside) return 1;
+  return any_meets ? 0 : -1;
+}
+
+void scale(Tk_Canvas canvas, Tk_Item* item, double origin_x, double origin_y,
+           double scale_x, double scale_y) {
+  SegmentsItem& segments = record(item);
+  std::vector<double>& c = *segments.coords;
+  for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+    c[i] = origin_x + scale_x * (c[i] - origin_x);
+    c[i + 1] = origin_y + scale_y * (c[i + 1] - origin_y);
+  }
+  compute_bbox(canvas, segments);
+}
+
+void translate(Tk_Canvas canvas, Tk_Item* item, double dx, double dy) {
+  SegmentsItem& segments = record(item);
+  std::vector<double>& c = *segments.coords;
+  for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+    c[i] += dx;
+    c[i + 1] += dy;
+  }
+  compute_bbox(canvas, segments);
+}
+
+Tk_ItemType segments_type{"segments", sizeof(SegmentsItem), create,
+                          config_specs, configure, coords, remove, display,
+                          // The procedures take Tcl objects, not strings.
+                          TK_CONFIG_OBJS, point, area, nullptr, scale,
+                          translate, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, 0, nullptr, nullptr};
+
+}  // namespace
+
+void register_segments_item() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Tk_CreateItemType(&segments_type);
+}
