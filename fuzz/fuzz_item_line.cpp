@@ -149,9 +149,8 @@ NOT_STEERING void place_given(const std::vector<Drawn>& written,
 
 // What the picture depends on: a rectangle stays between what was written
 // before and after it, and of two items of different colours that may
-// touch, the one written later is given out later (but where the chainer
-// gave each colour's segments as one item, which it does for many chains).
-NOT_STEERING void check_order(const std::vector<Drawn>& given, bool grouped) {
+// touch, the one written later is given out later.
+NOT_STEERING void check_order(const std::vector<Drawn>& given) {
   for (std::size_t i = 0; i < given.size(); ++i) {
     for (std::size_t j = i + 1; j < given.size(); ++j) {
       if (given[i].written < given[j].written) continue;
@@ -159,8 +158,7 @@ NOT_STEERING void check_order(const std::vector<Drawn>& given, bool grouped) {
           given[j].kind == ItemKind::rectangle) {
         fail("an item crossed a rectangle");
       }
-      if (!grouped && given[i].colour != given[j].colour &&
-          near(given[i], given[j])) {
+      if (given[i].colour != given[j].colour && near(given[i], given[j])) {
         fail("lines of two colours that meet changed places");
       }
     }
@@ -187,19 +185,23 @@ class CollectingSink : public ItemSink {
                  const std::array<double, 4>& coords) override {
     given.push_back({ItemKind::rectangle, std::string(colour), coords});
   }
-  void segments(std::string_view colour,
-                std::span<const double> coords) override {
+  void segments(std::span<const double> coords,
+                std::span<const ColourRun> runs) override {
     if (coords.empty() || coords.size() % 4 != 0) fail("bad segment coords");
-    for (std::size_t k = 0; k + 3 < coords.size(); k += 4) {
-      given.push_back(
-          {ItemKind::line,
-           std::string(colour),
-           {coords[k], coords[k + 1], coords[k + 2], coords[k + 3]}});
+    std::size_t k = 0;
+    for (const ColourRun& run : runs) {
+      if (run.count == 0) fail("empty colour run");
+      for (std::size_t i = 0; i < run.count; ++i, k += 4) {
+        if (k + 3 >= coords.size()) fail("runs past the segments");
+        given.push_back(
+            {ItemKind::line,
+             std::string(run.colour),
+             {coords[k], coords[k + 1], coords[k + 2], coords[k + 3]}});
+      }
     }
-    grouped = true;
+    if (k != coords.size()) fail("segments without a colour");
   }
   std::vector<Drawn> given;
-  bool grouped = false;
 };
 
 }  // namespace
@@ -230,6 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (chainer.holding()) fail("held after flush");
   if (sink.given.size() != written.size()) fail("items lost or repeated");
   place_given(written, sink.given);
-  check_order(sink.given, sink.grouped);
+  check_order(sink.given);
   return 0;
 }

@@ -25,6 +25,7 @@ CanvasWidget::CanvasWidget(Tcl_Interp* interp)
       line_(text_object("line")),
       rectangle_(text_object("rectangle")),
       segments_(text_object("segments")),
+      colours_option_(text_object("-colours")),
       fill_(text_object("-fill")),
       tags_option_(text_object("-tags")),
       coords_(text_object("coords")),
@@ -105,31 +106,58 @@ void CanvasWidget::rectangle(std::string_view colour,
   Tcl_ResetResult(interp_);
 }
 
-void CanvasWidget::segments(std::string_view colour,
-                            std::span<const double> coords) {
+void CanvasWidget::segments(std::span<const double> coords,
+                            std::span<const ColourRun> runs) {
+  const std::string_view colour = runs.empty() ? "black" : runs[0].colour;
+  const TclObj list = runs_object(runs);
   if (beginning_) {
-    if (take_over(segments_.get(), colour, coords)) return;
+    if (take_over(segments_.get(), colour, coords, list.get())) return;
     end_lines();
   }
-  if (create(segments_.get(), coords, colour, false)) {
+  if (create(segments_.get(), coords, colour, false, list.get())) {
     Tcl_ResetResult(interp_);
     return;
   }
   Tcl_ResetResult(interp_);
-  for (std::size_t i = 0; i + 3 < coords.size(); i += 4) {
-    make_line(colour, coords.subspan(i, 4));
+  std::size_t k = 0;
+  for (const ColourRun& run : runs) {
+    for (std::size_t i = 0; i < run.count && k + 3 < coords.size(); ++i) {
+      make_line(run.colour, coords.subspan(k, 4));
+      k += 4;
+    }
   }
 }
 
+TclObj CanvasWidget::runs_object(std::span<const ColourRun> runs) {
+  words_.clear();
+  std::size_t last = 0;
+  for (const ColourRun& run : runs) {
+    if (last >= run_colours_.size() || run_colours_[last].first != run.colour) {
+      last = 0;
+      while (last < run_colours_.size() &&
+             run_colours_[last].first != run.colour) {
+        ++last;
+      }
+      if (last == run_colours_.size()) {
+        run_colours_.emplace_back(std::string(run.colour),
+                                  TclObj(text_object(run.colour)));
+      }
+    }
+    words_.push_back(run_colours_[last].second.get());
+    words_.push_back(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(run.count)));
+  }
+  return TclObj(Tcl_NewListObj(static_cast<int>(words_.size()), words_.data()));
+}
+
 bool CanvasWidget::take_over(Tcl_Obj* type, std::string_view colour,
-                             std::span<const double> points) {
+                             std::span<const double> points, Tcl_Obj* runs) {
   // Kept items of the other type cannot take these points: they go, and
   // those that follow are made anew.
   if (taken_ < kept_.size() && kept_[taken_].type != type) {
     drop_kept_from(taken_);
   }
   if (taken_ == kept_.size()) {
-    if (!create(type, points, colour, true)) {
+    if (!create(type, points, colour, true, runs)) {
       Tcl_ResetResult(interp_);
       return false;
     }
@@ -144,6 +172,12 @@ bool CanvasWidget::take_over(Tcl_Obj* type, std::string_view colour,
   const std::array<Tcl_Obj*, 4> move{name_.get(), coords_.get(), kept.id.get(),
                                      list.get()};
   bool done = call(move);
+  if (done && runs != nullptr) {
+    const std::array<Tcl_Obj*, 5> recolour{name_.get(), itemconfigure_.get(),
+                                           kept.id.get(), colours_option_.get(),
+                                           runs};
+    done = call(recolour);
+  }
   if (done && kept.colour != colour) {
     const std::array<Tcl_Obj*, 5> recolour{name_.get(), itemconfigure_.get(),
                                            kept.id.get(), fill_.get(),
@@ -199,13 +233,14 @@ bool CanvasWidget::call(std::span<Tcl_Obj* const> words) {
 }
 
 bool CanvasWidget::create(Tcl_Obj* type, std::span<const double> coords,
-                          std::string_view colour, bool kept) {
+                          std::string_view colour, bool kept, Tcl_Obj* runs) {
   const TclObj list = coords_object(coords);
-  const std::array<Tcl_Obj*, 8> words{
-      name_.get(),        create_.get(),  type,
-      list.get(),         fill_.get(),    colour_object(colour),
-      tags_option_.get(), kept_tag_.get()};
-  return call(std::span(words).first(kept ? 8 : 6));
+  words_.assign({name_.get(), create_.get(), type, list.get(), fill_.get(),
+                 colour_object(colour)});
+  if (kept) words_.insert(words_.end(), {tags_option_.get(), kept_tag_.get()});
+  if (runs != nullptr)
+    words_.insert(words_.end(), {colours_option_.get(), runs});
+  return call(words_);
 }
 
 TclObj CanvasWidget::coords_object(std::span<const double> coords) {

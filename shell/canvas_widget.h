@@ -43,8 +43,8 @@ class CanvasWidget : public ItemSink {
                  const std::array<double, 4>& coords) override;
   // One "segments" item; when Tk refuses it, each segment is made as a line
   // of its own, so that each failure is reported as its own line would be.
-  void segments(std::string_view colour,
-                std::span<const double> coords) override;
+  void segments(std::span<const double> coords,
+                std::span<const ColourRun> runs) override;
 
  private:
   struct KeptLine {
@@ -57,7 +57,9 @@ class CanvasWidget : public ItemSink {
   // new kept item (kept items of another type from there on go); false when
   // Tk refused, with the interpreter's result cleared.
   bool take_over(Tcl_Obj* type, std::string_view colour,
-                 std::span<const double> points);
+                 std::span<const double> points, Tcl_Obj* runs = nullptr);
+  // The -colours value for the runs.
+  TclObj runs_object(std::span<const ColourRun> runs);
   // Removes the kept items from the index on.
   void drop_kept_from(std::size_t index);
   // Makes a line that is not kept, reporting each failure.
@@ -71,7 +73,7 @@ class CanvasWidget : public ItemSink {
   // Runs ".canvas create TYPE COORDS -fill COLOUR [-tags TAG]"; true when it
   // worked, with the interpreter's result holding the new item's id.
   bool create(Tcl_Obj* type, std::span<const double> coords,
-              std::string_view colour, bool kept);
+              std::string_view colour, bool kept, Tcl_Obj* runs = nullptr);
   TclObj coords_object(std::span<const double> coords);
   Tcl_Obj* colour_object(std::string_view colour);
 
@@ -81,6 +83,9 @@ class CanvasWidget : public ItemSink {
   TclObj line_;
   TclObj rectangle_;
   TclObj segments_;
+  TclObj colours_option_;
+  // A text object for each colour the runs have named.
+  std::vector<std::pair<std::string, TclObj>> run_colours_;
   TclObj fill_;
   TclObj tags_option_;
   TclObj coords_;

@@ -87,32 +87,24 @@ void SegmentChainer::flush() {
 }
 
 void SegmentChainer::flush_grouped() {
-  groups_used_ = 0;
-  std::size_t last = 0;  // chains of one colour often follow each other
+  grouped_coords_.clear();
+  grouped_runs_.clear();
   for (std::size_t i = 0; i < used_; ++i) {
     const Chain& chain = chains_[i];
-    if (groups_used_ == 0 || groups_[last].colour != chain.colour) {
-      last = 0;
-      while (last < groups_used_ && groups_[last].colour != chain.colour) {
-        ++last;
-      }
-      if (last == groups_used_) {
-        if (groups_used_ == groups_.size()) groups_.emplace_back();
-        groups_[last].colour.assign(chain.colour);
-        groups_[last].coords.clear();
-        ++groups_used_;
-      }
-    }
-    std::vector<double>& coords = groups_[last].coords;
     const std::vector<double>& points = chain.points;
     for (std::size_t k = 0; k + 3 < points.size(); k += 2) {
-      coords.insert(coords.end(), points.begin() + static_cast<long>(k),
-                    points.begin() + static_cast<long>(k) + 4);
+      grouped_coords_.insert(grouped_coords_.end(),
+                             points.begin() + static_cast<long>(k),
+                             points.begin() + static_cast<long>(k) + 4);
+    }
+    const std::size_t count = points.size() / 2 - 1;
+    if (!grouped_runs_.empty() && grouped_runs_.back().colour == chain.colour) {
+      grouped_runs_.back().count += count;
+    } else {
+      grouped_runs_.push_back({chain.colour, count});
     }
   }
-  for (std::size_t g = 0; g < groups_used_; ++g) {
-    sink_.segments(groups_[g].colour, groups_[g].coords);
-  }
+  sink_.segments(grouped_coords_, grouped_runs_);
   used_ = 0;
   recent_count_ = 0;
 }

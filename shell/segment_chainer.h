@@ -20,6 +20,12 @@
 
 #include "item_line.h"
 
+// Segments of one colour that follow each other.
+struct ColourRun {
+  std::string_view colour;
+  std::size_t count;
+};
+
 // Where the items go once the chains end.
 class ItemSink {
  public:
@@ -29,9 +35,11 @@ class ItemSink {
                     std::span<const double> points) = 0;
   virtual void rectangle(std::string_view colour,
                          const std::array<double, 4>& coords) = 0;
-  // Separate segments of one colour, x0 y0 x1 y1 for each (at least one).
-  virtual void segments(std::string_view colour,
-                        std::span<const double> coords) = 0;
+  // Separate segments, x0 y0 x1 y1 for each (at least one), drawn in
+  // order; the runs give their colours: the first count segments in the
+  // first run's colour, and so on.
+  virtual void segments(std::span<const double> coords,
+                        std::span<const ColourRun> runs) = 0;
 };
 
 class SegmentChainer {
@@ -48,12 +56,10 @@ class SegmentChainer {
   // Lines closer than this, in canvas units, may touch on the screen.
   static constexpr double near = 2.0;
   // Above this many chains in one flush (a mesh whose colour changes along
-  // its lines, such as one coloured by height), the segments of each colour
-  // go to the sink as one item, in the order the colours first appear: Tk
-  // spends about 3 us an item, so thousands of short chains cost more than
-  // a redraw may take. Where lines of two colours meet, the one drawn on
-  // top may then differ from the order written, by a pixel at a joint or
-  // crossing.
+  // its lines, such as one coloured by height), all of them go to the sink
+  // as one item of segments with their colours, in the order the chains
+  // began: Tk spends about 3 us an item, so thousands of short chains cost
+  // more than a redraw may take.
   static constexpr std::size_t grouped_above = 256;
 
   explicit SegmentChainer(ItemSink& sink) : sink_(sink) {}
@@ -76,7 +82,7 @@ class SegmentChainer {
     Box box;
   };
 
-  // Gives the held chains to the sink as one item of segments per colour.
+  // Gives the held chains to the sink as one item of segments.
   void flush_grouped();
   void add_segment(const std::array<double, 4>& coords,
                    std::string_view colour);
@@ -93,12 +99,7 @@ class SegmentChainer {
   // Indices of the chains most recently grown, the latest first.
   std::array<std::size_t, tried_chains> recent_{};
   std::size_t recent_count_ = 0;
-  // For flush_grouped: each colour's segments, in the order the colours
-  // first appear; only the first groups_used_ are live.
-  struct Group {
-    std::string colour;
-    std::vector<double> coords;
-  };
-  std::vector<Group> groups_;
-  std::size_t groups_used_ = 0;
+  // For flush_grouped, kept for their storage.
+  std::vector<double> grouped_coords_;
+  std::vector<ColourRun> grouped_runs_;
 };

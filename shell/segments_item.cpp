@@ -8,12 +8,27 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // Tk allocates the record without constructing it, so it holds only plain
 // members; the coordinates live in a vector of our own.
+// A colour that runs use, with its pen.
+struct Paint {
+  std::string name;
+  XColor* colour;
+  GC gc;
+};
+
+// So many segments, following each other, in one colour.
+struct Run {
+  std::size_t paint;  // index into the paints
+  std::size_t count;
+};
+
 struct SegmentsItem {
   Tk_Item header;  // first, as Tk requires
   XColor* fill;
@@ -21,12 +36,31 @@ struct SegmentsItem {
   char* state;
   GC gc;
   std::vector<double>* coords;  // x0 y0 x1 y1 for each segment
+  // The colours given with -colours: every colour seen stays (a mesh
+  // uses the same few each redraw), the runs change.
+  std::vector<Paint>* paints;
+  std::vector<Run>* runs;
 };
 
 Tk_CustomOption tags_option{Tk_CanvasTagsParseProc, Tk_CanvasTagsPrintProc,
                             nullptr};
 
+// -colours is read by configure itself (see there); Tk only prints it.
+int parse_colours(ClientData, Tcl_Interp* interp, Tk_Window, const char*, char*,
+                  int) {
+  Tcl_SetObjResult(interp,
+                   Tcl_NewStringObj("-colours is read by the item", -1));
+  return TCL_ERROR;
+}
+
+const char* print_colours(ClientData, Tk_Window, char* record, int,
+                          Tcl_FreeProc** free_proc);
+
+Tk_CustomOption colours_option{parse_colours, print_colours, nullptr};
+
 Tk_ConfigSpec config_specs[] = {
+    {TK_CONFIG_CUSTOM, "-colours", nullptr, nullptr, nullptr, 0,
+     TK_CONFIG_NULL_OK, &colours_option},
     {TK_CONFIG_COLOR, "-fill", nullptr, nullptr, "black",
      offsetof(SegmentsItem, fill), TK_CONFIG_NULL_OK, nullptr},
     {TK_CONFIG_STRING, "-state", nullptr, nullptr, "",
@@ -39,6 +73,30 @@ Tk_ConfigSpec config_specs[] = {
 
 SegmentsItem& record(Tk_Item* item) {
   return *reinterpret_cast<SegmentsItem*>(item);
+}
+
+const char* print_colours(ClientData, Tk_Window, char* record, int,
+                          Tcl_FreeProc** free_proc) {
+  const SegmentsItem& item = *reinterpret_cast<SegmentsItem*>(record);
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  if (item.runs != nullptr) {
+    for (const Run& run : *item.runs) {
+      const std::string& name = (*item.paints)[run.paint].name;
+      Tcl_ListObjAppendElement(
+          nullptr, list,
+          Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
+      Tcl_ListObjAppendElement(
+          nullptr, list,
+          Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(run.count)));
+    }
+  }
+  int size = 0;
+  const char* text = Tcl_GetStringFromObj(list, &size);
+  char* copy = static_cast<char*>(ckalloc(static_cast<unsigned>(size) + 1));
+  std::memcpy(copy, text, static_cast<std::size_t>(size) + 1);
+  Tcl_DecrRefCount(list);
+  *free_proc = TCL_DYNAMIC;
+  return copy;
 }
 
 double line_width(const SegmentsItem& item) {
@@ -99,10 +157,89 @@ int read_coords(Tcl_Interp* interp, Tk_Canvas canvas, SegmentsItem& item,
   return TCL_OK;
 }
 
+GC make_gc(Tk_Window window, const SegmentsItem& item, XColor* colour) {
+  XGCValues values{};
+  values.foreground = colour->pixel;
+  // As Tk sets up a line item's pen, so the pixels are the same.
+  values.line_width = static_cast<int>(line_width(item) + 0.5);
+  values.cap_style = CapButt;
+  values.join_style = JoinRound;
+  return Tk_GetGC(window, GCForeground | GCLineWidth | GCCapStyle | GCJoinStyle,
+                  &values);
+}
+
+void free_paints(Display* display, SegmentsItem& item) {
+  for (Paint& paint : *item.paints) {
+    Tk_FreeGC(display, paint.gc);
+    Tk_FreeColor(paint.colour);
+  }
+  item.paints->clear();
+}
+
+// Reads "COLOUR COUNT COLOUR COUNT ..." into the runs.
+int read_runs(Tcl_Interp* interp, Tk_Window window, SegmentsItem& item,
+              Tcl_Obj* value) {
+  int length = 0;
+  Tcl_Obj** words = nullptr;
+  if (Tcl_ListObjGetElements(interp, value, &length, &words) != TCL_OK) {
+    return TCL_ERROR;
+  }
+  if (length % 2 != 0) {
+    Tcl_SetObjResult(interp,
+                     Tcl_NewStringObj("-colours needs a colour and a count for "
+                                      "each run of segments",
+                                      -1));
+    return TCL_ERROR;
+  }
+  std::vector<Run> runs;
+  runs.reserve(static_cast<std::size_t>(length / 2));
+  std::size_t last = 0;
+  for (int i = 0; i < length; i += 2) {
+    int size = 0;
+    const char* text = Tcl_GetStringFromObj(words[i], &size);
+    const std::string_view name(text, static_cast<std::size_t>(size));
+    std::vector<Paint>& paints = *item.paints;
+    if (last >= paints.size() || paints[last].name != name) {
+      last = 0;
+      while (last < paints.size() && paints[last].name != name) ++last;
+      if (last == paints.size()) {
+        XColor* colour = Tk_AllocColorFromObj(interp, window, words[i]);
+        if (colour == nullptr) return TCL_ERROR;
+        paints.push_back(
+            {std::string(name), colour, make_gc(window, item, colour)});
+      }
+    }
+    Tcl_WideInt count = 0;
+    if (Tcl_GetWideIntFromObj(interp, words[i + 1], &count) != TCL_OK) {
+      return TCL_ERROR;
+    }
+    if (count < 0) {
+      Tcl_SetObjResult(
+          interp, Tcl_NewStringObj("a run's count must not be negative", -1));
+      return TCL_ERROR;
+    }
+    runs.push_back({last, static_cast<std::size_t>(count)});
+  }
+  item.runs->swap(runs);
+  return TCL_OK;
+}
+
 int configure(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
               Tcl_Obj* const objv[], int flags) {
   SegmentsItem& segments = record(item);
   Tk_Window window = Tk_CanvasTkwin(canvas);
+  // -colours is read here, as a list object, not turned into text by Tk.
+  Tcl_Obj* colours = nullptr;
+  std::vector<Tcl_Obj*> rest;
+  for (int i = 0; i < objc; ++i) {
+    if (i + 1 < objc && std::strcmp(Tcl_GetString(objv[i]), "-colours") == 0) {
+      colours = objv[++i];
+    } else {
+      rest.push_back(objv[i]);
+    }
+  }
+  objc = static_cast<int>(rest.size());
+  objv = rest.data();
   if (Tk_ConfigureWidget(interp, window, config_specs, objc,
                          static_cast<const char**>(
                              static_cast<void*>(const_cast<Tcl_Obj**>(objv))),
@@ -126,19 +263,23 @@ int configure(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
                                    state));
     return TCL_ERROR;
   }
-  XGCValues values{};
-  values.foreground = segments.fill != nullptr ? segments.fill->pixel : 0;
-  // As Tk sets up a line item's pen, so the pixels are the same.
-  values.line_width = static_cast<int>(line_width(segments) + 0.5);
-  values.cap_style = CapButt;
-  values.join_style = JoinRound;
-  GC gc = segments.fill == nullptr
-              ? nullptr
-              : Tk_GetGC(window,
-                         GCForeground | GCLineWidth | GCCapStyle | GCJoinStyle,
-                         &values);
+  GC gc = segments.fill == nullptr ? nullptr
+                                   : make_gc(window, segments, segments.fill);
   if (segments.gc != nullptr) Tk_FreeGC(Tk_Display(window), segments.gc);
   segments.gc = gc;
+  if (colours != nullptr) {
+    // Pens follow -width, so a new width makes them again.
+    if (objc > 0) free_paints(Tk_Display(window), segments);
+    if (read_runs(interp, window, segments, colours) != TCL_OK) {
+      segments.runs->clear();  // they may name pens just freed
+      return TCL_ERROR;
+    }
+  } else if (objc > 0 && !segments.paints->empty()) {
+    for (Paint& paint : *segments.paints) {
+      Tk_FreeGC(Tk_Display(window), paint.gc);
+      paint.gc = make_gc(window, segments, paint.colour);
+    }
+  }
   compute_bbox(canvas, segments);
   return TCL_OK;
 }
@@ -148,8 +289,13 @@ void remove(Tk_Canvas canvas, Tk_Item* item, Display* display) {
   if (segments.gc != nullptr) Tk_FreeGC(display, segments.gc);
   segments.gc = nullptr;
   Tk_FreeOptions(config_specs, reinterpret_cast<char*>(&segments), display, 0);
+  free_paints(display, segments);
+  delete segments.paints;
+  delete segments.runs;
   delete segments.coords;
   segments.coords = nullptr;
+  segments.paints = nullptr;
+  segments.runs = nullptr;
   (void)canvas;
 }
 
@@ -161,6 +307,8 @@ int create(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
   segments.state = nullptr;
   segments.gc = nullptr;
   segments.coords = new std::vector<double>;
+  segments.paints = new std::vector<Paint>;
+  segments.runs = new std::vector<Run>;
   item->state = TK_STATE_NULL;
   // The coordinates run up to the first option name.
   int count = 0;
@@ -197,7 +345,7 @@ int coords(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
 void display(Tk_Canvas canvas, Tk_Item* item, Display* display,
              Drawable drawable, int, int, int, int) {
   SegmentsItem& segments = record(item);
-  if (segments.gc == nullptr || item->state == TK_STATE_HIDDEN) return;
+  if (item->state == TK_STATE_HIDDEN) return;
   const std::vector<double>& c = *segments.coords;
   std::vector<XSegment> lines(c.size() / 4);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -206,9 +354,22 @@ void display(Tk_Canvas canvas, Tk_Item* item, Display* display,
     Tk_CanvasDrawableCoords(canvas, c[4 * i + 2], c[4 * i + 3], &lines[i].x2,
                             &lines[i].y2);
   }
-  // Xlib splits the request where the server's limit asks for it.
-  XDrawSegments(display, drawable, segments.gc, lines.data(),
-                static_cast<int>(lines.size()));
+  // Each run in its colour, in order, so that what was given later is on
+  // top; the segments past the runs in -fill. Xlib splits a request where
+  // the server's limit asks for it.
+  std::size_t first = 0;
+  for (const Run& run : *segments.runs) {
+    const std::size_t count = std::min(run.count, lines.size() - first);
+    if (count > 0) {
+      XDrawSegments(display, drawable, (*segments.paints)[run.paint].gc,
+                    lines.data() + first, static_cast<int>(count));
+    }
+    first += count;
+  }
+  if (first < lines.size() && segments.gc != nullptr) {
+    XDrawSegments(display, drawable, segments.gc, lines.data() + first,
+                  static_cast<int>(lines.size() - first));
+  }
 }
 
 double segment_distance(const double* s, double x, double y) {

@@ -76,8 +76,17 @@ proc gui_hook_items {} {
         if {$type eq "line"} {
             set pieces [expr {[llength [.canvas coords $item]] / 2 - 1}]
         } elseif {$type eq "segments"} {
-            set type line
+            # Each run of segments in its colour, the rest in -fill.
             set pieces [expr {[llength [.canvas coords $item]] / 4}]
+            foreach {colour count} [.canvas itemcget $item -colours] {
+                set count [expr {min($count, $pieces)}]
+                if {$count > 0} {dict incr counts line/$colour $count}
+                incr pieces -$count
+            }
+            if {$pieces > 0} {
+                dict incr counts line/[.canvas itemcget $item -fill] $pieces
+            }
+            continue
         }
         dict incr counts $type/[.canvas itemcget $item -fill] $pieces
     }

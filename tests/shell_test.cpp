@@ -424,6 +424,48 @@ struct ReuseCase {
 // The native shell moves the mesh lines of the last picture instead of
 // making new ones: after each piece of input, the canvas must hold what a
 // canvas that never held a picture holds after the same piece.
+// The shell's own item type: separate segments of one colour, with what
+// Tk asks of every item (options, coordinates, boxes, finding, moving,
+// deleting), and a clear message for bad coordinates.
+TEST_F(ShellTest, ItsSegmentsItemBehavesAsACanvasItem) {
+  const OutputCase cases[] = {
+      {{"canvas .c\nset i [.c create segments 0 0 10 10 20 20 30 5 -fill red "
+        "-tags {a b}]\nputs [.c type $i]/[.c coords $i]/[.c bbox $i]\n"
+        "puts [.c itemcget $i -fill]/[.c itemcget $i -tags]/"
+        "[.c itemcget $i -width]\n"},
+       "segments/0.0 0.0 10.0 10.0 20.0 20.0 30.0 5.0/-2 -2 32 22\n"
+       "red/a b/1.0\n"},
+      {{"canvas .c\nset i [.c create segments 0 0 10 10 20 20 30 5]\n"
+        "puts [.c find overlapping 4 4 6 6]|[.c find overlapping 12 2 14 4]|"
+        "[.c find enclosed -5 -5 40 40]|[.c find closest 29 6]\n"},
+       "1||1|1\n"},
+      {{"canvas .c\nset i [.c create segments 0 0 10 10 20 20 30 5]\n"
+        ".c move $i 5 5\nputs [.c coords $i]\n.c scale $i 0 0 2 2\n"
+        "puts [.c coords $i]\n.c coords $i {1 2 3 4}\nputs [.c coords $i]\n"
+        ".c itemconfigure $i -fill green -state hidden\n"
+        "puts [.c itemcget $i -fill]/[.c itemcget $i -state]\n"
+        ".c delete all\nputs [llength [.c find all]]\n"},
+       "5.0 5.0 15.0 15.0 25.0 25.0 35.0 10.0\n"
+       "10.0 10.0 30.0 30.0 50.0 50.0 70.0 20.0\n1.0 2.0 3.0 4.0\n"
+       "green/hidden\n0\n"},
+      {{"canvas .c\ncatch {.c create segments 0 0 1 1 2 2} e\nputs $e\n"
+        "catch {.c create segments 0 0 1 1 -fill nosuch} e\nputs $e\n"
+        "catch {.c create segments 0 0 1 1 -state odd} e\nputs $e\n"
+        "puts [llength [.c find all]]\n"},
+       "wrong # coordinates: expected a multiple of 4 (at least 4), got 6\n"
+       "unknown color name \"nosuch\"\n"
+       "bad state \"odd\": must be disabled, hidden, or normal\n0\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.chunks.front());
+    PipedProcess shell = start();
+    send_chunks(shell, row.chunks);
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, row.out);
+    EXPECT_EQ(end.err, "");
+  }
+}
+
 TEST_F(ShellTest, DrawsOnKeptLinesWhatItDrawsAnew) {
   const std::string split = picture(6, "blue", 3);
   const std::size_t half = split.find(".canvas create line", split.size() / 2);

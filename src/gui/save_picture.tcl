@@ -139,9 +139,19 @@ proc view::write_svg {file} {
                     puts $out [svg_text $item]
                 }
                 segments {
-                    # The default shell's item of separate segments.
-                    set stroke [svg_colour [.canvas itemcget $item -fill]]
+                    # The default shell's item of separate segments, each
+                    # run of them in its colour, the rest in -fill.
+                    set colours {}
+                    foreach {colour count} [.canvas itemcget $item -colours] {
+                        lappend colours {*}[lrepeat $count $colour]
+                    }
+                    set fill [.canvas itemcget $item -fill]
+                    set k 0
                     foreach {x1 y1 x2 y2} $coords {
+                        set colour [lindex $colours $k]
+                        if {$colour eq ""} {set colour $fill}
+                        incr k
+                        set stroke [svg_colour $colour]
                         puts $out "<line x1=\"$x1\" y1=\"$y1\" x2=\"$x2\"\
                             y2=\"$y2\" stroke=\"$stroke\"\
                             stroke-width=\"$stroke_width\"/>"
