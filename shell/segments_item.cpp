@@ -16,16 +16,27 @@ namespace {
 
 // Tk allocates the record without constructing it, so it holds only plain
 // members; the coordinates live in a vector of our own.
-// A colour that runs use, with its pen.
+// A colour that runs use, with its pen for one width on one display.
 struct Paint {
   std::string name;
+  int width;
+  Display* display;
+  Colormap colormap;
   XColor* colour;
   GC gc;
 };
 
+// Every pen the items have asked for, kept for the life of the process: a
+// mesh names the same few dozen colours every redraw, and giving a colour
+// back to X only to ask for it again costs a round trip to the server.
+std::vector<Paint>& shared_paints() {
+  static std::vector<Paint> paints;
+  return paints;
+}
+
 // So many segments, following each other, in one colour.
 struct Run {
-  std::size_t paint;  // index into the paints
+  std::size_t paint;  // index into shared_paints()
   std::size_t count;
 };
 
@@ -36,9 +47,7 @@ struct SegmentsItem {
   char* state;
   GC gc;
   std::vector<double>* coords;  // x0 y0 x1 y1 for each segment
-  // The colours given with -colours: every colour seen stays (a mesh
-  // uses the same few each redraw), the runs change.
-  std::vector<Paint>* paints;
+  // The colours given with -colours.
   std::vector<Run>* runs;
 };
 
@@ -81,7 +90,7 @@ const char* print_colours(ClientData, Tk_Window, char* record, int,
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
   if (item.runs != nullptr) {
     for (const Run& run : *item.runs) {
-      const std::string& name = (*item.paints)[run.paint].name;
+      const std::string& name = shared_paints()[run.paint].name;
       Tcl_ListObjAppendElement(
           nullptr, list,
           Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
@@ -168,12 +177,31 @@ GC make_gc(Tk_Window window, const SegmentsItem& item, XColor* colour) {
                   &values);
 }
 
-void free_paints(Display* display, SegmentsItem& item) {
-  for (Paint& paint : *item.paints) {
-    Tk_FreeGC(display, paint.gc);
-    Tk_FreeColor(paint.colour);
+int pen_width(const SegmentsItem& item) {
+  return static_cast<int>(line_width(item) + 0.5);
+}
+
+// The shared pen for the colour; npos when Tk does not know the colour.
+std::size_t paint_for(Tcl_Interp* interp, Tk_Window window,
+                      const SegmentsItem& item, std::string_view name,
+                      Tcl_Obj* name_object, std::size_t hint) {
+  std::vector<Paint>& paints = shared_paints();
+  const int width = pen_width(item);
+  const auto fits = [&](const Paint& paint) {
+    return paint.name == name && paint.width == width &&
+           paint.display == Tk_Display(window) &&
+           paint.colormap == Tk_Colormap(window);
+  };
+  if (hint < paints.size() && fits(paints[hint])) return hint;
+  for (std::size_t i = 0; i < paints.size(); ++i) {
+    if (fits(paints[i])) return i;
   }
-  item.paints->clear();
+  XColor* colour = Tk_AllocColorFromObj(interp, window, name_object);
+  if (colour == nullptr) return std::string::npos;
+  paints.push_back({std::string(name), width, Tk_Display(window),
+                    Tk_Colormap(window), colour,
+                    make_gc(window, item, colour)});
+  return paints.size() - 1;
 }
 
 // Reads "COLOUR COUNT COLOUR COUNT ..." into the runs.
@@ -197,18 +225,10 @@ int read_runs(Tcl_Interp* interp, Tk_Window window, SegmentsItem& item,
   for (int i = 0; i < length; i += 2) {
     int size = 0;
     const char* text = Tcl_GetStringFromObj(words[i], &size);
-    const std::string_view name(text, static_cast<std::size_t>(size));
-    std::vector<Paint>& paints = *item.paints;
-    if (last >= paints.size() || paints[last].name != name) {
-      last = 0;
-      while (last < paints.size() && paints[last].name != name) ++last;
-      if (last == paints.size()) {
-        XColor* colour = Tk_AllocColorFromObj(interp, window, words[i]);
-        if (colour == nullptr) return TCL_ERROR;
-        paints.push_back(
-            {std::string(name), colour, make_gc(window, item, colour)});
-      }
-    }
+    last = paint_for(interp, window, item,
+                     std::string_view(text, static_cast<std::size_t>(size)),
+                     words[i], last);
+    if (last == std::string::npos) return TCL_ERROR;
     Tcl_WideInt count = 0;
     if (Tcl_GetWideIntFromObj(interp, words[i + 1], &count) != TCL_OK) {
       return TCL_ERROR;
@@ -268,16 +288,21 @@ int configure(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
   if (segments.gc != nullptr) Tk_FreeGC(Tk_Display(window), segments.gc);
   segments.gc = gc;
   if (colours != nullptr) {
-    // Pens follow -width, so a new width makes them again.
-    if (objc > 0) free_paints(Tk_Display(window), segments);
     if (read_runs(interp, window, segments, colours) != TCL_OK) {
       segments.runs->clear();  // they may name pens just freed
       return TCL_ERROR;
     }
-  } else if (objc > 0 && !segments.paints->empty()) {
-    for (Paint& paint : *segments.paints) {
-      Tk_FreeGC(Tk_Display(window), paint.gc);
-      paint.gc = make_gc(window, segments, paint.colour);
+  } else if (objc > 0) {
+    // Pens follow -width.
+    for (Run& run : *segments.runs) {
+      const Paint& paint = shared_paints()[run.paint];
+      Tcl_Obj* name = Tcl_NewStringObj(paint.name.data(),
+                                       static_cast<int>(paint.name.size()));
+      Tcl_IncrRefCount(name);
+      const std::size_t found =
+          paint_for(interp, window, segments, paint.name, name, 0);
+      if (found != std::string::npos) run.paint = found;
+      Tcl_DecrRefCount(name);
     }
   }
   compute_bbox(canvas, segments);
@@ -289,12 +314,9 @@ void remove(Tk_Canvas canvas, Tk_Item* item, Display* display) {
   if (segments.gc != nullptr) Tk_FreeGC(display, segments.gc);
   segments.gc = nullptr;
   Tk_FreeOptions(config_specs, reinterpret_cast<char*>(&segments), display, 0);
-  free_paints(display, segments);
-  delete segments.paints;
   delete segments.runs;
   delete segments.coords;
   segments.coords = nullptr;
-  segments.paints = nullptr;
   segments.runs = nullptr;
   (void)canvas;
 }
@@ -307,12 +329,17 @@ int create(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
   segments.state = nullptr;
   segments.gc = nullptr;
   segments.coords = new std::vector<double>;
-  segments.paints = new std::vector<Paint>;
   segments.runs = new std::vector<Run>;
   item->state = TK_STATE_NULL;
   // The coordinates run up to the first option name.
   int count = 0;
+  const Tcl_ObjType* double_type = Tcl_GetObjType("double");
   while (count < objc) {
+    // A number made as one is never an option: no text is made for it.
+    if (objv[count]->typePtr == double_type && double_type != nullptr) {
+      ++count;
+      continue;
+    }
     const char* word = Tcl_GetString(objv[count]);
     if (word[0] == '-' && std::isalpha(static_cast<unsigned char>(word[1]))) {
       break;
@@ -361,7 +388,7 @@ void display(Tk_Canvas canvas, Tk_Item* item, Display* display,
   for (const Run& run : *segments.runs) {
     const std::size_t count = std::min(run.count, lines.size() - first);
     if (count > 0) {
-      XDrawSegments(display, drawable, (*segments.paints)[run.paint].gc,
+      XDrawSegments(display, drawable, shared_paints()[run.paint].gc,
                     lines.data() + first, static_cast<int>(count));
     }
     first += count;
