@@ -448,6 +448,20 @@ TEST_F(ShellTest, ItsSegmentsItemBehavesAsACanvasItem) {
        "5.0 5.0 15.0 15.0 25.0 25.0 35.0 10.0\n"
        "10.0 10.0 30.0 30.0 50.0 50.0 70.0 20.0\n1.0 2.0 3.0 4.0\n"
        "green/hidden\n0\n"},
+      // Runs of colours, in order; segments past the runs take -fill.
+      {{"canvas .c\nset i [.c create segments 0 0 1 1 2 2 3 3 4 4 5 5 "
+        "-fill red -colours {blue 1 green 1}]\n"
+        "puts [.c itemcget $i -colours]/[.c itemcget $i -fill]\n"
+        ".c itemconfigure $i -colours {white 3} -width 2\nupdate\n"
+        "puts [.c itemcget $i -colours]/[.c itemcget $i -width]\n"
+        "catch {.c itemconfigure $i -colours {white}} e\nputs $e\n"
+        "catch {.c itemconfigure $i -colours {white -1}} e\nputs $e\n"
+        "catch {.c itemconfigure $i -colours {nosuch 1}} e\nputs $e\n"
+        "update\nputs [.c itemcget $i -colours]\n"},
+       "blue 1 green 1/red\nwhite 3/2.0\n"
+       "-colours needs a colour and a count for each run of segments\n"
+       "a run's count must not be negative\n"
+       "unknown color name \"nosuch\"\n\n"},
       {{"canvas .c\ncatch {.c create segments 0 0 1 1 2 2} e\nputs $e\n"
         "catch {.c create segments 0 0 1 1 -fill nosuch} e\nputs $e\n"
         "catch {.c create segments 0 0 1 1 -state odd} e\nputs $e\n"
