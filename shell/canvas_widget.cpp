@@ -168,7 +168,7 @@ bool CanvasWidget::take_over(Tcl_Obj* type, std::string_view colour,
     return true;
   }
   KeptLine& kept = kept_[taken_];
-  const TclObj list = coords_object(points);
+  const TclObj list = coords_object(points, type);
   const std::array<Tcl_Obj*, 4> move{name_.get(), coords_.get(), kept.id.get(),
                                      list.get()};
   bool done = call(move);
@@ -234,7 +234,7 @@ bool CanvasWidget::call(std::span<Tcl_Obj* const> words) {
 
 bool CanvasWidget::create(Tcl_Obj* type, std::span<const double> coords,
                           std::string_view colour, bool kept, Tcl_Obj* runs) {
-  const TclObj list = coords_object(coords);
+  const TclObj list = coords_object(coords, type);
   words_.assign({name_.get(), create_.get(), type, list.get(), fill_.get(),
                  colour_object(colour)});
   if (kept) words_.insert(words_.end(), {tags_option_.get(), kept_tag_.get()});
@@ -243,7 +243,9 @@ bool CanvasWidget::create(Tcl_Obj* type, std::span<const double> coords,
   return call(words_);
 }
 
-TclObj CanvasWidget::coords_object(std::span<const double> coords) {
+TclObj CanvasWidget::coords_object(std::span<const double> coords,
+                                   Tcl_Obj* type) {
+  if (type == segments_.get()) return TclObj(new_segment_coords(coords));
   numbers_.clear();
   for (double value : coords) numbers_.push_back(Tcl_NewDoubleObj(value));
   return TclObj(

@@ -74,7 +74,8 @@ class CanvasWidget : public ItemSink {
   // worked, with the interpreter's result holding the new item's id.
   bool create(Tcl_Obj* type, std::span<const double> coords,
               std::string_view colour, bool kept, Tcl_Obj* runs = nullptr);
-  TclObj coords_object(std::span<const double> coords);
+  // For a "segments" item, the numbers packed in one object of its own.
+  TclObj coords_object(std::span<const double> coords, Tcl_Obj* type = nullptr);
   Tcl_Obj* colour_object(std::string_view colour);
 
   Tcl_Interp* interp_;

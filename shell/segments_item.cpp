@@ -80,6 +80,37 @@ Tk_ConfigSpec config_specs[] = {
      offsetof(SegmentsItem, width), 0, nullptr},
     {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr}};
 
+void free_packed(Tcl_Obj* obj) {
+  delete static_cast<std::vector<double>*>(obj->internalRep.twoPtrValue.ptr1);
+}
+
+void dup_packed(Tcl_Obj* from, Tcl_Obj* to);
+
+// Written as a list of numbers, as Tcl writes doubles.
+void packed_text(Tcl_Obj* obj) {
+  const auto& values =
+      *static_cast<std::vector<double>*>(obj->internalRep.twoPtrValue.ptr1);
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (double value : values) {
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewDoubleObj(value));
+  }
+  int size = 0;
+  const char* text = Tcl_GetStringFromObj(list, &size);
+  obj->bytes = static_cast<char*>(ckalloc(static_cast<unsigned>(size) + 1));
+  std::memcpy(obj->bytes, text, static_cast<std::size_t>(size) + 1);
+  obj->length = size;
+  Tcl_DecrRefCount(list);
+}
+
+const Tcl_ObjType packed_type{"vistrel_segment_coords", free_packed, dup_packed,
+                              packed_text, nullptr};
+
+void dup_packed(Tcl_Obj* from, Tcl_Obj* to) {
+  to->internalRep.twoPtrValue.ptr1 = new std::vector<double>(
+      *static_cast<std::vector<double>*>(from->internalRep.twoPtrValue.ptr1));
+  to->typePtr = &packed_type;
+}
+
 SegmentsItem& record(Tk_Item* item) {
   return *reinterpret_cast<SegmentsItem*>(item);
 }
@@ -139,6 +170,15 @@ void compute_bbox(Tk_Canvas canvas, SegmentsItem& item) {
 
 int read_coords(Tcl_Interp* interp, Tk_Canvas canvas, SegmentsItem& item,
                 int objc, Tcl_Obj* const objv[]) {
+  if (objc == 1 && objv[0]->typePtr == &packed_type) {
+    const auto& values = *static_cast<std::vector<double>*>(
+        objv[0]->internalRep.twoPtrValue.ptr1);
+    if (!values.empty() && values.size() % 4 == 0) {
+      item.coords->assign(values.begin(), values.end());
+      compute_bbox(canvas, item);
+      return TCL_OK;
+    }
+  }
   if (objc == 1) {
     if (Tcl_ListObjGetElements(interp, objv[0], &objc,
                                const_cast<Tcl_Obj***>(&objv)) != TCL_OK) {
@@ -336,7 +376,8 @@ int create(Tcl_Interp* interp, Tk_Canvas canvas, Tk_Item* item, int objc,
   const Tcl_ObjType* double_type = Tcl_GetObjType("double");
   while (count < objc) {
     // A number made as one is never an option: no text is made for it.
-    if (objv[count]->typePtr == double_type && double_type != nullptr) {
+    if ((objv[count]->typePtr == double_type && double_type != nullptr) ||
+        objv[count]->typePtr == &packed_type) {
       ++count;
       continue;
     }
@@ -492,6 +533,15 @@ Tk_ItemType segments_type{"segments", sizeof(SegmentsItem), create,
                           nullptr, nullptr, nullptr, 0, nullptr, nullptr};
 
 }  // namespace
+
+Tcl_Obj* new_segment_coords(std::span<const double> coords) {
+  Tcl_Obj* obj = Tcl_NewObj();
+  Tcl_InvalidateStringRep(obj);
+  obj->internalRep.twoPtrValue.ptr1 =
+      new std::vector<double>(coords.begin(), coords.end());
+  obj->typePtr = &packed_type;
+  return obj;
+}
 
 void register_segments_item() {
   static bool registered = false;

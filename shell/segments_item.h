@@ -16,5 +16,13 @@
 
 #include <tcl.h>
 
+#include <span>
+
 // Makes the type known to every canvas of the process; once is enough.
 void register_segments_item();
+
+// A Tcl object that carries segment coordinates as numbers straight to a
+// "segments" item given it as its one coordinate word (no Tcl object for
+// each number, which would cost more than the rest of a redraw); anything
+// else that reads it sees the list of numbers. Its reference count is 0.
+Tcl_Obj* new_segment_coords(std::span<const double> coords);
