@@ -129,24 +129,11 @@ void CanvasWidget::segments(std::span<const double> coords,
 }
 
 TclObj CanvasWidget::runs_object(std::span<const ColourRun> runs) {
-  words_.clear();
-  std::size_t last = 0;
+  segment_runs_.clear();
   for (const ColourRun& run : runs) {
-    if (last >= run_colours_.size() || run_colours_[last].first != run.colour) {
-      last = 0;
-      while (last < run_colours_.size() &&
-             run_colours_[last].first != run.colour) {
-        ++last;
-      }
-      if (last == run_colours_.size()) {
-        run_colours_.emplace_back(std::string(run.colour),
-                                  TclObj(text_object(run.colour)));
-      }
-    }
-    words_.push_back(run_colours_[last].second.get());
-    words_.push_back(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(run.count)));
+    segment_runs_.push_back({run.colour, run.count});
   }
-  return TclObj(Tcl_NewListObj(static_cast<int>(words_.size()), words_.data()));
+  return TclObj(new_segment_runs(segment_runs_));
 }
 
 bool CanvasWidget::take_over(Tcl_Obj* type, std::string_view colour,

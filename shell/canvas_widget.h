@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "segment_chainer.h"
+#include "segments_item.h"
 #include "tcl_obj.h"
 
 class CanvasWidget : public ItemSink {
@@ -85,8 +86,7 @@ class CanvasWidget : public ItemSink {
   TclObj rectangle_;
   TclObj segments_;
   TclObj colours_option_;
-  // A text object for each colour the runs have named.
-  std::vector<std::pair<std::string, TclObj>> run_colours_;
+  std::vector<SegmentRun> segment_runs_;
   TclObj fill_;
   TclObj tags_option_;
   TclObj coords_;

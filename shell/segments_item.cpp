@@ -111,6 +111,48 @@ void dup_packed(Tcl_Obj* from, Tcl_Obj* to) {
   to->typePtr = &packed_type;
 }
 
+// A -colours value packed: the colours' names, and for each run the index
+// of its name and its count.
+struct PackedRuns {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+};
+
+void free_runs(Tcl_Obj* obj) {
+  delete static_cast<PackedRuns*>(obj->internalRep.twoPtrValue.ptr1);
+}
+
+void dup_runs(Tcl_Obj* from, Tcl_Obj* to);
+
+void runs_text(Tcl_Obj* obj) {
+  const auto& packed =
+      *static_cast<PackedRuns*>(obj->internalRep.twoPtrValue.ptr1);
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const auto& [name, count] : packed.runs) {
+    const std::string& text = packed.names[name];
+    Tcl_ListObjAppendElement(
+        nullptr, list,
+        Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+    Tcl_ListObjAppendElement(
+        nullptr, list, Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(count)));
+  }
+  int size = 0;
+  const char* text = Tcl_GetStringFromObj(list, &size);
+  obj->bytes = static_cast<char*>(ckalloc(static_cast<unsigned>(size) + 1));
+  std::memcpy(obj->bytes, text, static_cast<std::size_t>(size) + 1);
+  obj->length = size;
+  Tcl_DecrRefCount(list);
+}
+
+const Tcl_ObjType runs_type{"vistrel_segment_runs", free_runs, dup_runs,
+                            runs_text, nullptr};
+
+void dup_runs(Tcl_Obj* from, Tcl_Obj* to) {
+  to->internalRep.twoPtrValue.ptr1 = new PackedRuns(
+      *static_cast<PackedRuns*>(from->internalRep.twoPtrValue.ptr1));
+  to->typePtr = &runs_type;
+}
+
 SegmentsItem& record(Tk_Item* item) {
   return *reinterpret_cast<SegmentsItem*>(item);
 }
@@ -247,6 +289,28 @@ std::size_t paint_for(Tcl_Interp* interp, Tk_Window window,
 // Reads "COLOUR COUNT COLOUR COUNT ..." into the runs.
 int read_runs(Tcl_Interp* interp, Tk_Window window, SegmentsItem& item,
               Tcl_Obj* value) {
+  if (value->typePtr == &runs_type) {
+    const auto& packed =
+        *static_cast<PackedRuns*>(value->internalRep.twoPtrValue.ptr1);
+    std::vector<std::size_t> paints;
+    for (const std::string& name : packed.names) {
+      Tcl_Obj* text =
+          Tcl_NewStringObj(name.data(), static_cast<int>(name.size()));
+      Tcl_IncrRefCount(text);
+      const std::size_t paint = paint_for(interp, window, item, name, text,
+                                          paints.empty() ? 0 : paints.back());
+      Tcl_DecrRefCount(text);
+      if (paint == std::string::npos) return TCL_ERROR;
+      paints.push_back(paint);
+    }
+    std::vector<Run> runs;
+    runs.reserve(packed.runs.size());
+    for (const auto& [name, count] : packed.runs) {
+      runs.push_back({paints[name], count});
+    }
+    item.runs->swap(runs);
+    return TCL_OK;
+  }
   int length = 0;
   Tcl_Obj** words = nullptr;
   if (Tcl_ListObjGetElements(interp, value, &length, &words) != TCL_OK) {
@@ -540,6 +604,28 @@ Tcl_Obj* new_segment_coords(std::span<const double> coords) {
   obj->internalRep.twoPtrValue.ptr1 =
       new std::vector<double>(coords.begin(), coords.end());
   obj->typePtr = &packed_type;
+  return obj;
+}
+
+Tcl_Obj* new_segment_runs(std::span<const SegmentRun> runs) {
+  auto* packed = new PackedRuns;
+  std::size_t last = 0;
+  for (const SegmentRun& run : runs) {
+    if (last >= packed->names.size() || packed->names[last] != run.colour) {
+      last = 0;
+      while (last < packed->names.size() && packed->names[last] != run.colour) {
+        ++last;
+      }
+      if (last == packed->names.size()) {
+        packed->names.emplace_back(run.colour);
+      }
+    }
+    packed->runs.emplace_back(last, run.count);
+  }
+  Tcl_Obj* obj = Tcl_NewObj();
+  Tcl_InvalidateStringRep(obj);
+  obj->internalRep.twoPtrValue.ptr1 = packed;
+  obj->typePtr = &runs_type;
   return obj;
 }
 

@@ -16,7 +16,9 @@
 
 #include <tcl.h>
 
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 // Makes the type known to every canvas of the process; once is enough.
 void register_segments_item();
@@ -26,3 +28,10 @@ void register_segments_item();
 // each number, which would cost more than the rest of a redraw); anything
 // else that reads it sees the list of numbers. Its reference count is 0.
 Tcl_Obj* new_segment_coords(std::span<const double> coords);
+
+// The same for a -colours value: the colour and count of each run.
+struct SegmentRun {
+  std::string_view colour;
+  std::size_t count;
+};
+Tcl_Obj* new_segment_runs(std::span<const SegmentRun> runs);
