@@ -212,7 +212,7 @@ struct RedrawCase {
   int items;      // line items per redraw
   int bad_every;  // every so many items carry an unknown colour; 0: none
   int redraws;
-  int drawn;   // items on the canvas at the end
+  int drawn;   // segments on the canvas at the end
   int errors;  // lines on standard error
 };
 
@@ -246,7 +246,13 @@ TEST_F(ShellTest, DrawsEveryItemOfABigRedraw) {
     for (int i = 0; i < row.redraws; ++i) ASSERT_TRUE(shell.send(redraw(row)));
     ASSERT_TRUE(
         shell.send("update idletasks\n"
-                   "puts [llength [.canvas find all]]\n"
+                   // Segments drawn, whether as line items or in the
+                   // shell's own items of many segments.
+                   "set n 0\n"
+                   "foreach i [.canvas find all] {incr n [expr {[.canvas "
+                   "type $i] eq {segments} ? [llength [.canvas coords $i]] "
+                   "/ 4 : 1}]}\n"
+                   "puts $n\n"
                    "flush stdout\n"));
     const std::string count = std::to_string(row.drawn) + "\n";
     EXPECT_EQ(shell.read_output(count.size(), 60s), count);
