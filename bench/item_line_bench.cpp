@@ -57,6 +57,11 @@ class NullSink : public ItemSink {
   void rectangle(std::string_view, const std::array<double, 4>& c) override {
     benchmark::DoNotOptimize(c.data());
   }
+  void segments(std::span<const double> coords,
+                std::span<const ColourRun> runs) override {
+    benchmark::DoNotOptimize(coords.data());
+    benchmark::DoNotOptimize(runs.data());
+  }
 };
 
 void BM_parse_item_lines(benchmark::State& bench) {

@@ -185,6 +185,22 @@ class CollectingSink : public ItemSink {
                  const std::array<double, 4>& coords) override {
     given.push_back({ItemKind::rectangle, std::string(colour), coords});
   }
+  void segments(std::span<const double> coords,
+                std::span<const ColourRun> runs) override {
+    if (coords.empty() || coords.size() % 4 != 0) fail("bad segment coords");
+    std::size_t k = 0;
+    for (const ColourRun& run : runs) {
+      if (run.count == 0) fail("empty colour run");
+      for (std::size_t i = 0; i < run.count; ++i, k += 4) {
+        if (k + 3 >= coords.size()) fail("runs past the segments");
+        given.push_back(
+            {ItemKind::line,
+             std::string(run.colour),
+             {coords[k], coords[k + 1], coords[k + 2], coords[k + 3]}});
+      }
+    }
+    if (k != coords.size()) fail("segments without a colour");
+  }
   std::vector<Drawn> given;
 };
 

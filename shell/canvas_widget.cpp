@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "error_report.h"
+#include "segments_item.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ CanvasWidget::CanvasWidget(Tcl_Interp* interp)
       create_(text_object("create")),
       line_(text_object("line")),
       rectangle_(text_object("rectangle")),
+      segments_(text_object("segments")),
+      colours_option_(text_object("-colours")),
       fill_(text_object("-fill")),
       tags_option_(text_object("-tags")),
       coords_(text_object("coords")),
@@ -31,7 +34,9 @@ CanvasWidget::CanvasWidget(Tcl_Interp* interp)
       find_(text_object("find")),
       withtag_(text_object("withtag")),
       kept_tag_(text_object(kept_tag)),
-      all_but_kept_(text_object("!" + std::string(kept_tag))) {}
+      all_but_kept_(text_object("!" + std::string(kept_tag))) {
+  register_segments_item();
+}
 
 bool CanvasWidget::find() {
   Tk_Window main = Tk_MainWindow(interp_);
@@ -67,20 +72,24 @@ void CanvasWidget::clear() {
 void CanvasWidget::end_lines() {
   if (!beginning_) return;
   beginning_ = false;
-  if (taken_ == kept_.size()) return;
+  drop_kept_from(taken_);
+}
+
+void CanvasWidget::drop_kept_from(std::size_t index) {
+  if (index >= kept_.size()) return;
   words_.assign({name_.get(), delete_.get()});
-  for (std::size_t i = taken_; i < kept_.size(); ++i) {
+  for (std::size_t i = index; i < kept_.size(); ++i) {
     words_.push_back(kept_[i].id.get());
   }
   call(words_);
   Tcl_ResetResult(interp_);
-  kept_.resize(taken_);
+  kept_.resize(index);
 }
 
 void CanvasWidget::line(std::string_view colour,
                         std::span<const double> points) {
   if (beginning_) {
-    if (take_over(colour, points)) return;
+    if (take_over(line_.get(), colour, points)) return;
     // The line that Tk refused is left to the usual way, with its reports:
     // from here on the lines are new, above those taken over.
     end_lines();
@@ -97,23 +106,65 @@ void CanvasWidget::rectangle(std::string_view colour,
   Tcl_ResetResult(interp_);
 }
 
-bool CanvasWidget::take_over(std::string_view colour,
-                             std::span<const double> points) {
+void CanvasWidget::segments(std::span<const double> coords,
+                            std::span<const ColourRun> runs) {
+  const std::string_view colour = runs.empty() ? "black" : runs[0].colour;
+  const TclObj list = runs_object(runs);
+  if (beginning_) {
+    if (take_over(segments_.get(), colour, coords, list.get())) return;
+    end_lines();
+  }
+  if (create(segments_.get(), coords, colour, false, list.get())) {
+    Tcl_ResetResult(interp_);
+    return;
+  }
+  Tcl_ResetResult(interp_);
+  std::size_t k = 0;
+  for (const ColourRun& run : runs) {
+    for (std::size_t i = 0; i < run.count && k + 3 < coords.size(); ++i) {
+      make_line(run.colour, coords.subspan(k, 4));
+      k += 4;
+    }
+  }
+}
+
+TclObj CanvasWidget::runs_object(std::span<const ColourRun> runs) {
+  segment_runs_.clear();
+  for (const ColourRun& run : runs) {
+    segment_runs_.push_back({run.colour, run.count});
+  }
+  return TclObj(new_segment_runs(segment_runs_));
+}
+
+bool CanvasWidget::take_over(Tcl_Obj* type, std::string_view colour,
+                             std::span<const double> points, Tcl_Obj* runs) {
+  // Kept items of the other type cannot take these points: they go, and
+  // those that follow are made anew.
+  if (taken_ < kept_.size() && kept_[taken_].type != type) {
+    drop_kept_from(taken_);
+  }
   if (taken_ == kept_.size()) {
-    if (!create(line_.get(), points, colour, true)) {
+    if (!create(type, points, colour, true, runs)) {
       Tcl_ResetResult(interp_);
       return false;
     }
-    kept_.push_back({TclObj(Tcl_GetObjResult(interp_)), std::string(colour)});
+    kept_.push_back(
+        {TclObj(Tcl_GetObjResult(interp_)), std::string(colour), type});
     Tcl_ResetResult(interp_);
     ++taken_;
     return true;
   }
   KeptLine& kept = kept_[taken_];
-  const TclObj list = coords_object(points);
+  const TclObj list = coords_object(points, type);
   const std::array<Tcl_Obj*, 4> move{name_.get(), coords_.get(), kept.id.get(),
                                      list.get()};
   bool done = call(move);
+  if (done && runs != nullptr) {
+    const std::array<Tcl_Obj*, 5> recolour{name_.get(), itemconfigure_.get(),
+                                           kept.id.get(), colours_option_.get(),
+                                           runs};
+    done = call(recolour);
+  }
   if (done && kept.colour != colour) {
     const std::array<Tcl_Obj*, 5> recolour{name_.get(), itemconfigure_.get(),
                                            kept.id.get(), fill_.get(),
@@ -169,16 +220,19 @@ bool CanvasWidget::call(std::span<Tcl_Obj* const> words) {
 }
 
 bool CanvasWidget::create(Tcl_Obj* type, std::span<const double> coords,
-                          std::string_view colour, bool kept) {
-  const TclObj list = coords_object(coords);
-  const std::array<Tcl_Obj*, 8> words{
-      name_.get(),        create_.get(),  type,
-      list.get(),         fill_.get(),    colour_object(colour),
-      tags_option_.get(), kept_tag_.get()};
-  return call(std::span(words).first(kept ? 8 : 6));
+                          std::string_view colour, bool kept, Tcl_Obj* runs) {
+  const TclObj list = coords_object(coords, type);
+  words_.assign({name_.get(), create_.get(), type, list.get(), fill_.get(),
+                 colour_object(colour)});
+  if (kept) words_.insert(words_.end(), {tags_option_.get(), kept_tag_.get()});
+  if (runs != nullptr)
+    words_.insert(words_.end(), {colours_option_.get(), runs});
+  return call(words_);
 }
 
-TclObj CanvasWidget::coords_object(std::span<const double> coords) {
+TclObj CanvasWidget::coords_object(std::span<const double> coords,
+                                   Tcl_Obj* type) {
+  if (type == segments_.get()) return TclObj(new_segment_coords(coords));
   numbers_.clear();
   for (double value : coords) numbers_.push_back(Tcl_NewDoubleObj(value));
   return TclObj(

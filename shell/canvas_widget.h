@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "segment_chainer.h"
+#include "segments_item.h"
 #include "tcl_obj.h"
 
 class CanvasWidget : public ItemSink {
@@ -41,16 +42,27 @@ class CanvasWidget : public ItemSink {
   void line(std::string_view colour, std::span<const double> points) override;
   void rectangle(std::string_view colour,
                  const std::array<double, 4>& coords) override;
+  // One "segments" item; when Tk refuses it, each segment is made as a line
+  // of its own, so that each failure is reported as its own line would be.
+  void segments(std::span<const double> coords,
+                std::span<const ColourRun> runs) override;
 
  private:
   struct KeptLine {
     TclObj id;
     std::string colour;
+    Tcl_Obj* type;  // line_ or segments_
   };
 
-  // Gives the next kept line the points and colour, or makes a new kept
-  // line; false when Tk refused, with the interpreter's result cleared.
-  bool take_over(std::string_view colour, std::span<const double> points);
+  // Gives the next kept item of the type the points and colour, or makes a
+  // new kept item (kept items of another type from there on go); false when
+  // Tk refused, with the interpreter's result cleared.
+  bool take_over(Tcl_Obj* type, std::string_view colour,
+                 std::span<const double> points, Tcl_Obj* runs = nullptr);
+  // The -colours value for the runs.
+  TclObj runs_object(std::span<const ColourRun> runs);
+  // Removes the kept items from the index on.
+  void drop_kept_from(std::size_t index);
   // Makes a line that is not kept, reporting each failure.
   void make_line(std::string_view colour, std::span<const double> points);
   // Whether the kept lines are exactly the canvas's items with the tag, in
@@ -62,8 +74,9 @@ class CanvasWidget : public ItemSink {
   // Runs ".canvas create TYPE COORDS -fill COLOUR [-tags TAG]"; true when it
   // worked, with the interpreter's result holding the new item's id.
   bool create(Tcl_Obj* type, std::span<const double> coords,
-              std::string_view colour, bool kept);
-  TclObj coords_object(std::span<const double> coords);
+              std::string_view colour, bool kept, Tcl_Obj* runs = nullptr);
+  // For a "segments" item, the numbers packed in one object of its own.
+  TclObj coords_object(std::span<const double> coords, Tcl_Obj* type = nullptr);
   Tcl_Obj* colour_object(std::string_view colour);
 
   Tcl_Interp* interp_;
@@ -71,6 +84,9 @@ class CanvasWidget : public ItemSink {
   TclObj create_;
   TclObj line_;
   TclObj rectangle_;
+  TclObj segments_;
+  TclObj colours_option_;
+  std::vector<SegmentRun> segment_runs_;
   TclObj fill_;
   TclObj tags_option_;
   TclObj coords_;

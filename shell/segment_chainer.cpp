@@ -75,9 +75,36 @@ void SegmentChainer::add_segment(const std::array<double, 4>& coords,
 }
 
 void SegmentChainer::flush() {
+  if (used_ > grouped_above) {
+    flush_grouped();
+    return;
+  }
   for (std::size_t i = 0; i < used_; ++i) {
     sink_.line(chains_[i].colour, chains_[i].points);
   }
+  used_ = 0;
+  recent_count_ = 0;
+}
+
+void SegmentChainer::flush_grouped() {
+  grouped_coords_.clear();
+  grouped_runs_.clear();
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Chain& chain = chains_[i];
+    const std::vector<double>& points = chain.points;
+    for (std::size_t k = 0; k + 3 < points.size(); k += 2) {
+      grouped_coords_.insert(grouped_coords_.end(),
+                             points.begin() + static_cast<long>(k),
+                             points.begin() + static_cast<long>(k) + 4);
+    }
+    const std::size_t count = points.size() / 2 - 1;
+    if (!grouped_runs_.empty() && grouped_runs_.back().colour == chain.colour) {
+      grouped_runs_.back().count += count;
+    } else {
+      grouped_runs_.push_back({chain.colour, count});
+    }
+  }
+  sink_.segments(grouped_coords_, grouped_runs_);
   used_ = 0;
   recent_count_ = 0;
 }

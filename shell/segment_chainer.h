@@ -20,6 +20,12 @@
 
 #include "item_line.h"
 
+// Segments of one colour that follow each other.
+struct ColourRun {
+  std::string_view colour;
+  std::size_t count;
+};
+
 // Where the items go once the chains end.
 class ItemSink {
  public:
@@ -29,6 +35,11 @@ class ItemSink {
                     std::span<const double> points) = 0;
   virtual void rectangle(std::string_view colour,
                          const std::array<double, 4>& coords) = 0;
+  // Separate segments, x0 y0 x1 y1 for each (at least one), drawn in
+  // order; the runs give their colours: the first count segments in the
+  // first run's colour, and so on.
+  virtual void segments(std::span<const double> coords,
+                        std::span<const ColourRun> runs) = 0;
 };
 
 class SegmentChainer {
@@ -44,6 +55,12 @@ class SegmentChainer {
   static constexpr std::size_t looked_past = 64;
   // Lines closer than this, in canvas units, may touch on the screen.
   static constexpr double near = 2.0;
+  // Above this many chains in one flush (a mesh whose colour changes along
+  // its lines, such as one coloured by height), all of them go to the sink
+  // as one item of segments with their colours, in the order the chains
+  // began: Tk spends about 3 us an item, so thousands of short chains cost
+  // more than a redraw may take.
+  static constexpr std::size_t grouped_above = 256;
 
   explicit SegmentChainer(ItemSink& sink) : sink_(sink) {}
 
@@ -65,6 +82,8 @@ class SegmentChainer {
     Box box;
   };
 
+  // Gives the held chains to the sink as one item of segments.
+  void flush_grouped();
   void add_segment(const std::array<double, 4>& coords,
                    std::string_view colour);
   // Whether a segment in the box may go under every chain begun after the
@@ -80,4 +99,7 @@ class SegmentChainer {
   // Indices of the chains most recently grown, the latest first.
   std::array<std::size_t, tried_chains> recent_{};
   std::size_t recent_count_ = 0;
+  // For flush_grouped, kept for their storage.
+  std::vector<double> grouped_coords_;
+  std::vector<ColourRun> grouped_runs_;
 };

@@ -86,7 +86,9 @@ proc ::gui_hook::reply {channel status result} {
 
 # For the tests: "TYPE/FILL COUNT" pairs of what the canvas shows, sorted.
 # A line counts once per segment, so the count is the same whether a shell
-# makes one item per segment or joins segments into longer lines.
+# makes one item per segment, joins segments into longer lines, or puts
+# separate segments of one colour into one "segments" item (the default
+# shell's own type, counted as the lines it stands for).
 proc gui_hook_items {} {
     set counts {}
     foreach item [.canvas find all] {
@@ -94,6 +96,18 @@ proc gui_hook_items {} {
         set pieces 1
         if {$type eq "line"} {
             set pieces [expr {[llength [.canvas coords $item]] / 2 - 1}]
+        } elseif {$type eq "segments"} {
+            # Each run of segments in its colour, the rest in -fill.
+            set pieces [expr {[llength [.canvas coords $item]] / 4}]
+            foreach {colour count} [.canvas itemcget $item -colours] {
+                set count [expr {min($count, $pieces)}]
+                if {$count > 0} {dict incr counts line/$colour $count}
+                incr pieces -$count
+            }
+            if {$pieces > 0} {
+                dict incr counts line/[.canvas itemcget $item -fill] $pieces
+            }
+            continue
         }
         dict incr counts $type/[.canvas itemcget $item -fill] $pieces
     }
@@ -108,6 +122,12 @@ proc gui_hook_segments {} {
     foreach item [.canvas find all] {
         if {[.canvas itemcget $item -state] eq "hidden"} continue
         set coords [.canvas coords $item]
+        if {[.canvas type $item] eq "segments"} {
+            foreach {x1 y1 x2 y2} $coords {
+                lappend shapes [list $x1 $y1 $x2 $y2]
+            }
+            continue
+        }
         if {[.canvas type $item] ne "line"} {
             lappend shapes $coords
             continue
@@ -123,7 +143,9 @@ proc gui_hook_segments {} {
 proc gui_hook_enclosed {x1 y1 x2 y2} {
     set types {}
     foreach item [.canvas find enclosed $x1 $y1 $x2 $y2] {
-        lappend types [.canvas type $item]
+        set type [.canvas type $item]
+        if {$type eq "segments"} {set type line}
+        lappend types $type
     }
     return [lsort $types]
 }

@@ -25,6 +25,15 @@ class RecordingSink : public ItemSink {
     for (double p : coords) text << ' ' << p;
     items.push_back(text.str());
   }
+  void segments(std::span<const double> coords,
+                std::span<const ColourRun> runs) override {
+    std::ostringstream text;
+    text << "segments";
+    for (const ColourRun& run : runs)
+      text << ' ' << run.colour << ':' << run.count;
+    for (double p : coords) text << ' ' << p;
+    items.push_back(text.str());
+  }
   std::vector<std::string> items;
 };
 
@@ -188,3 +197,40 @@ TEST(SegmentChainerTest, AMeshBecomesOneItemPerRow) {
 }
 
 }  // namespace
+
+// A mesh whose colour changes at every segment: past so many chains, they
+// become one item of segments with the colour of each run of them, in the
+// order written, every segment once.
+TEST(SegmentChainerTest, ManyShortChainsBecomeOneItemInOrder) {
+  const char* colours[] = {"red", "green", "blue"};
+  for (int n : {10, 100}) {
+    SCOPED_TRACE(n);
+    std::vector<ItemLine> input;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j + 1 < n; ++j) {
+        input.push_back(line(colours[(j / 2) % 3], j, i, j + 1, i));
+      }
+    }
+    const std::vector<std::string> items = chained(input);
+    // Two segments of a colour join, so a row is about n / 2 chains.
+    if (n == 10) {
+      EXPECT_EQ(items.size(), 50u);
+      EXPECT_EQ(items[0], "line red 0 0 1 0 2 0");
+      continue;
+    }
+    ASSERT_EQ(items.size(), 1u);
+    std::ostringstream expected;
+    expected << "segments";
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j + 1 < n; j += 2) {
+        expected << ' ' << colours[(j / 2) % 3] << ':' << (j + 2 < n ? 2 : 1);
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j + 1 < n; ++j) {
+        expected << ' ' << j << ' ' << i << ' ' << j + 1 << ' ' << i;
+      }
+    }
+    EXPECT_EQ(items[0], expected.str());
+  }
+}

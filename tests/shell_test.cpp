@@ -212,7 +212,7 @@ struct RedrawCase {
   int items;      // line items per redraw
   int bad_every;  // every so many items carry an unknown colour; 0: none
   int redraws;
-  int drawn;   // items on the canvas at the end
+  int drawn;   // segments on the canvas at the end
   int errors;  // lines on standard error
 };
 
@@ -246,7 +246,13 @@ TEST_F(ShellTest, DrawsEveryItemOfABigRedraw) {
     for (int i = 0; i < row.redraws; ++i) ASSERT_TRUE(shell.send(redraw(row)));
     ASSERT_TRUE(
         shell.send("update idletasks\n"
-                   "puts [llength [.canvas find all]]\n"
+                   // Segments drawn, whether as line items or in the
+                   // shell's own items of many segments.
+                   "set n 0\n"
+                   "foreach i [.canvas find all] {incr n [expr {[.canvas "
+                   "type $i] eq {segments} ? [llength [.canvas coords $i]] "
+                   "/ 4 : 1}]}\n"
+                   "puts $n\n"
                    "flush stdout\n"));
     const std::string count = std::to_string(row.drawn) + "\n";
     EXPECT_EQ(shell.read_output(count.size(), 60s), count);
@@ -378,6 +384,25 @@ std::string picture(int n, const std::string& colour, double shift) {
          "-fill grey\n";
 }
 
+// A picture of lines apart from one another, one a colour, top to bottom,
+// as a mesh coloured by height gives the shell: a line of its own for each
+// stretch of one colour.
+std::string stripes(const std::vector<std::string>& colours, double shift) {
+  std::string text = ".canvas delete all\n";
+  char line[160];
+  double y = 15 + shift;
+  for (const std::string& colour : colours) {
+    std::snprintf(line, sizeof line,
+                  ".canvas create line %lf %lf %lf %lf -fill %s\n", 10 + shift,
+                  y, 200 + shift, y + 3, colour.c_str());
+    text += line;
+    y += 10;
+  }
+  return text +
+         ".canvas create rectangle 1.000000 1.000000 5.000000 5.000000 "
+         "-fill red\n";
+}
+
 // Sent ahead of each piece: once the piece has been handled, and before
 // anything else runs, prints the canvas's items in stacking order, each
 // with every option it has, as one line.
@@ -405,6 +430,62 @@ struct ReuseCase {
 // The native shell moves the mesh lines of the last picture instead of
 // making new ones: after each piece of input, the canvas must hold what a
 // canvas that never held a picture holds after the same piece.
+// The shell's own item type: separate segments of one colour, with what
+// Tk asks of every item (options, coordinates, boxes, finding, moving,
+// deleting), and a clear message for bad coordinates.
+TEST_F(ShellTest, ItsSegmentsItemBehavesAsACanvasItem) {
+  const OutputCase cases[] = {
+      {{"canvas .c\nset i [.c create segments 0 0 10 10 20 20 30 5 -fill red "
+        "-tags {a b}]\nputs [.c type $i]/[.c coords $i]/[.c bbox $i]\n"
+        "puts [.c itemcget $i -fill]/[.c itemcget $i -tags]/"
+        "[.c itemcget $i -width]\n"},
+       "segments/0.0 0.0 10.0 10.0 20.0 20.0 30.0 5.0/-2 -2 32 22\n"
+       "red/a b/1.0\n"},
+      {{"canvas .c\nset i [.c create segments 0 0 10 10 20 20 30 5]\n"
+        "puts [.c find overlapping 4 4 6 6]|[.c find overlapping 12 2 14 4]|"
+        "[.c find enclosed -5 -5 40 40]|[.c find closest 29 6]\n"},
+       "1||1|1\n"},
+      {{"canvas .c\nset i [.c create segments 0 0 10 10 20 20 30 5]\n"
+        ".c move $i 5 5\nputs [.c coords $i]\n.c scale $i 0 0 2 2\n"
+        "puts [.c coords $i]\n.c coords $i {1 2 3 4}\nputs [.c coords $i]\n"
+        ".c itemconfigure $i -fill green -state hidden\n"
+        "puts [.c itemcget $i -fill]/[.c itemcget $i -state]\n"
+        ".c delete all\nputs [llength [.c find all]]\n"},
+       "5.0 5.0 15.0 15.0 25.0 25.0 35.0 10.0\n"
+       "10.0 10.0 30.0 30.0 50.0 50.0 70.0 20.0\n1.0 2.0 3.0 4.0\n"
+       "green/hidden\n0\n"},
+      // Runs of colours, in order; segments past the runs take -fill.
+      {{"canvas .c\nset i [.c create segments 0 0 1 1 2 2 3 3 4 4 5 5 "
+        "-fill red -colours {blue 1 green 1}]\n"
+        "puts [.c itemcget $i -colours]/[.c itemcget $i -fill]\n"
+        ".c itemconfigure $i -colours {white 3} -width 2\nupdate\n"
+        "puts [.c itemcget $i -colours]/[.c itemcget $i -width]\n"
+        "catch {.c itemconfigure $i -colours {white}} e\nputs $e\n"
+        "catch {.c itemconfigure $i -colours {white -1}} e\nputs $e\n"
+        "catch {.c itemconfigure $i -colours {nosuch 1}} e\nputs $e\n"
+        "update\nputs [.c itemcget $i -colours]\n"},
+       "blue 1 green 1/red\nwhite 3/2.0\n"
+       "-colours needs a colour and a count for each run of segments\n"
+       "a run's count must not be negative\n"
+       "unknown color name \"nosuch\"\n\n"},
+      {{"canvas .c\ncatch {.c create segments 0 0 1 1 2 2} e\nputs $e\n"
+        "catch {.c create segments 0 0 1 1 -fill nosuch} e\nputs $e\n"
+        "catch {.c create segments 0 0 1 1 -state odd} e\nputs $e\n"
+        "puts [llength [.c find all]]\n"},
+       "wrong # coordinates: expected a multiple of 4 (at least 4), got 6\n"
+       "unknown color name \"nosuch\"\n"
+       "bad state \"odd\": must be disabled, hidden, or normal\n0\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.chunks.front());
+    PipedProcess shell = start();
+    send_chunks(shell, row.chunks);
+    const Ending end = shell.finish();
+    EXPECT_EQ(end.out, row.out);
+    EXPECT_EQ(end.err, "");
+  }
+}
+
 TEST_F(ShellTest, DrawsOnKeptLinesWhatItDrawsAnew) {
   const std::string split = picture(6, "blue", 3);
   const std::size_t half = split.find(".canvas create line", split.size() / 2);
@@ -426,6 +507,14 @@ TEST_F(ShellTest, DrawsOnKeptLinesWhatItDrawsAnew) {
       {"a picture in two pieces",
        {picture(6, "blue", 0), split.substr(0, half), split.substr(half),
         picture(6, "blue", 4)}},
+      {"stretches of one colour left out, put in and moved",
+       {stripes({"blue", "red", "green", "blue", "red", "green"}, 0),
+        stripes({"blue", "green", "blue", "green"}, 1),
+        stripes({"blue", "red", "red", "green", "green", "blue", "red"}, 2),
+        stripes({"red", "blue", "yellow", "white", "white", "white", "white",
+                 "white", "white", "white", "white", "white", "white", "blue"},
+                3),
+        stripes({"blue", "white", "blue"}, 4), stripes({"blue"}, 5)}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
