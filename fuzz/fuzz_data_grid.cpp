@@ -16,48 +16,9 @@
 #include <string_view>
 
 #include "data_grid.h"
+#include "scratch_file.h"
 
 namespace {
-
-// The file the reader is given: made once per process, rewritten per input.
-class ScratchFile {
- public:
-  ScratchFile() {
-    const char* folder = std::getenv("TMPDIR");
-    std::snprintf(path_.data(), path_.size(), "%s/fuzz_data_grid.XXXXXX",
-                  folder != nullptr && *folder != '\0' ? folder : "/tmp");
-    fd_ = mkstemp(path_.data());
-    if (fd_ < 0) {
-      std::perror("mkstemp");
-      std::abort();
-    }
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  ~ScratchFile() {
-    unlink(path_.data());
-    close(fd_);
-  }
-
-  // Cut to size after writing: truncating to zero first makes ext4 push the
-  // old blocks to disk, which slows every run down a hundredfold.
-  void rewrite(const std::uint8_t* data, std::size_t size) const {
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n =
-          pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
-      if (n <= 0) std::abort();
-      done += static_cast<std::size_t>(n);
-    }
-    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) std::abort();
-  }
-
-  const char* path() const { return path_.data(); }
-
- private:
-  std::array<char, 4096> path_{};
-  int fd_ = -1;
-};
 
 // The grid before each read: no rows, and a value no input can give in the
 // first values, where any copy would start.
@@ -80,7 +41,7 @@ void reset(DataGrid& grid) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  static const ScratchFile file;
+  static const ScratchFile file("fuzz_data_grid");
   static const auto grid = std::make_unique<DataGrid>();
   static const auto scratch = std::make_unique<DataGridScratch>();
   file.rewrite(data, size);
