@@ -95,7 +95,6 @@ std::string pass_error(const std::string& items) {
   return {};
 }
 
-
 // True when --set names this setting.
 bool sets(const Arguments& arguments, std::string_view name) {
   for (const auto& setting : arguments.settings) {
