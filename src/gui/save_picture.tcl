@@ -30,28 +30,3 @@ proc save_picture {path} {
     }
     view::want [list P $path]
 }
-
-# Runs writer with a temporary name beside path and renames what it wrote
-# to path, so a failure leaves no part-written file; a folder at path or a
-# failure opens the error window about the "what" (picture, view), saying
-# why, and changes nothing.
-proc view::write_replacing {path what writer} {
-    if {[file isdirectory $path]} {
-        Error "Cannot save the $what as \"$path\": that is a folder."
-        return
-    }
-    set temporary [file join [file dirname $path] \
-        .[file tail $path].[pid].part]
-    if {[catch {
-        {*}$writer $temporary
-        file rename -force -- $temporary $path
-    } message options]} {
-        catch {file delete -- $temporary}
-        # A system error says what went wrong without the temporary name.
-        set code [dict get $options -errorcode]
-        if {[lindex $code 0] eq "POSIX"} {
-            set message [lindex $code 2]
-        }
-        Error "Cannot save the $what as \"$path\": $message"
-    }
-}
