@@ -7,12 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -294,6 +294,35 @@ std::string engine_pass() {
   return loop.state->picture;
 }
 
+// The d attributes of the SVG's unfilled paths, in order.
+std::vector<std::string> unfilled_paths(const std::string& svg) {
+  std::vector<std::string> paths;
+  const std::string start = "<path style=\"fill:none;";
+  const std::string attribute = "\" d=\"";
+  for (std::size_t at = svg.find(start); at != std::string::npos;
+       at = svg.find(start, at + 1)) {
+    const std::size_t d = svg.find(attribute, at);
+    if (d == std::string::npos) break;
+    const std::size_t from = d + attribute.size();
+    paths.push_back(svg.substr(from, svg.find('"', from) - from));
+  }
+  return paths;
+}
+
+// The "M x y L x y" pieces of a path's d attribute, in order.
+std::vector<std::array<double, 4>> move_line_pieces(const std::string& d) {
+  std::vector<std::array<double, 4>> pieces;
+  for (std::size_t at = d.find('M'); at != std::string::npos;
+       at = d.find('M', at + 1)) {
+    std::array<double, 4> c{};
+    if (std::sscanf(d.c_str() + at, "M %lf %lf L %lf %lf", &c[0], &c[1], &c[2],
+                    &c[3]) == 4) {
+      pieces.push_back(c);
+    }
+  }
+  return pieces;
+}
+
 // Every line item of the SVG is a stroke from (x1, y1) to (x2, y2) of its
 // item, within 0.01 px; in order.
 TEST(PictureFile, SvgLinesLieOnTheirItems) {
@@ -319,21 +348,13 @@ TEST(PictureFile, SvgLinesLieOnTheirItems) {
   // pieces; the rectangles' outlines are closed paths, and the glyphs filled
   // ones.
   const std::string svg = support::read_file(path);
-  const std::regex stroke("<path style=\"fill:none;[^\"]*\" d=\"([^\"]*)\"");
-  const std::regex piece(
-      "M ([-0-9.e]+) ([-0-9.e]+) L ([-0-9.e]+) ([-0-9.e]+) ?");
   std::size_t found = 0;
   std::size_t worst = 0;
   double worst_distance = 0;
-  for (auto path_it = std::sregex_iterator(svg.begin(), svg.end(), stroke);
-       path_it != std::sregex_iterator(); ++path_it) {
-    const std::string d = (*path_it)[1];
+  for (const std::string& d : unfilled_paths(svg)) {
     if (d.find('Z') != std::string::npos) continue;
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), piece);
-         it != std::sregex_iterator() && found < segments.size(); ++it) {
-      const std::array<double, 4> coords{
-          std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
-          std::stod((*it)[4])};
+    for (const std::array<double, 4>& coords : move_line_pieces(d)) {
+      if (found == segments.size()) break;
       for (std::size_t i = 0; i < 4; ++i) {
         const double distance = std::abs(coords[i] - segments[found][i]);
         if (distance > worst_distance) {

@@ -12,6 +12,7 @@
 #include "arguments.h"
 #include "child.h"
 #include "command_loop.h"
+#include "draw_picture.h"
 #include "engine_state.h"
 #include "headless.h"
 #include "shipped_files.h"
@@ -83,9 +84,19 @@ int run_interface(const Arguments& arguments) {
   return command_loop(*state, from_shell.get(), to_shell.get());
 }
 
+// The caches that drawing picture files fills are handed back as main
+// returns, so a leak checker sees only real leaks.
+struct DrawingCachesReleased {
+  DrawingCachesReleased() = default;
+  DrawingCachesReleased(const DrawingCachesReleased&) = delete;
+  DrawingCachesReleased& operator=(const DrawingCachesReleased&) = delete;
+  ~DrawingCachesReleased() { release_drawing_caches(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const DrawingCachesReleased release_at_end;
   Arguments arguments;
   std::string error;
   if (!parse_arguments(std::span<const char* const>(argv + 1, argc - 1),

@@ -1,5 +1,7 @@
 #include "draw_picture.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -252,4 +254,10 @@ bool draw_picture(cairo_t* cr, const Picture& picture, const DrawStyle& style,
   }
   lines.flush();
   return true;
+}
+
+void release_drawing_caches() {
+  // cairo lets go of its fonts first; fontconfig can then free the rest.
+  cairo_debug_reset_static_data();
+  FcFini();
 }

@@ -58,3 +58,8 @@ TextOrigin place_text(double x, double y, std::string_view anchor,
 // drawn until then stays.
 bool draw_picture(cairo_t* cr, const Picture& picture, const DrawStyle& style,
                   std::string& error);
+
+// Hands back the fonts and font configuration that drawing text loads and
+// keeps for the rest of the run. Call it once nothing more is drawn, at the
+// end, so that a leak checker sees only real leaks.
+void release_drawing_caches();
