@@ -282,24 +282,22 @@ bool GuiSession::engine_done(std::size_t& sent) {
 }
 
 bool GuiSession::settle(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    std::size_t sent = 0;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - Clock::now());
-    if (!support::wait_until([&] { return engine_done(sent); },
-                             std::max(left, 0ms), 10ms)) {
-      return false;
-    }
-    // The shell runs what it was sent; then it is done unless that let it
-    // send more (a line that waited for the redraw, a re-centre that was due).
-    if (!drain()) return false;
-    if (query("gui_hook_idle").text == "1" && upstream().size() == sent) {
-      return true;
-    }
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
+  // Settled once the engine has passed on all it was sent, the shell has run
+  // it, and that let the shell send nothing more (a line that waited for the
+  // redraw, a re-centre that was due).
+  bool shell_gone = false;
+  const bool settled = support::wait_until(
+      [&] {
+        std::size_t sent = 0;
+        if (!engine_done(sent)) return false;
+        if (!drain()) {
+          shell_gone = true;
+          return true;
+        }
+        return query("gui_hook_idle").text == "1" && upstream().size() == sent;
+      },
+      timeout, 10ms);
+  return settled && !shell_gone;
 }
 
 bool GuiSession::drain() {
