@@ -78,6 +78,31 @@ constexpr std::array<GroupLine, 4> domain_group{{
     {'\0', maxy, number, "maxy"},
 }};
 
+// A surface after the first (whose lines are the "f" group's): its place in
+// the list, 1 for the first further one; one past the last adds it. Then its
+// kind (function, parametric or data), the function's text or x(u, v),
+// y(u, v) and z(u, v), the ranges of u and v, the data file, the colour and
+// whether it is shown. A kind uses only its own lines; the others may be
+// empty.
+constexpr std::array<GroupLine, 12> surface_group{{
+    {'S', surface_slot, integer, "slot"},
+    {'\0', surface_kind, word, "kind"},
+    {'\0', surface_text, text, "text"},
+    {'\0', surface_y, text, "y"},
+    {'\0', surface_z, text, "z"},
+    {'\0', u_low, number, "ulow"},
+    {'\0', u_high, number, "uhigh"},
+    {'\0', v_low, number, "vlow"},
+    {'\0', v_high, number, "vhigh"},
+    {'\0', surface_file, name, "file"},
+    {'\0', surface_colour, word, "colour"},
+    {'\0', surface_shown, integer, "shown"},
+}};
+constexpr std::array<GroupLine, 1> remove_surface_line{
+    {{'X', surface_slot, integer, "slot"}}};
+constexpr std::array<GroupLine, 1> move_surface_line{
+    {{'M', surface_slot, integer, "slot"}}};
+
 using enum PassWork;
 
 constexpr std::array table{
@@ -104,6 +129,12 @@ constexpr std::array table{
             save_view_line},
     Command{'P', "save the picture last drawn", PassWork::save_picture,
             save_to},
+    Command{'S', "add or change a further surface", PassWork::set_surface,
+            surface_group},
+    Command{'X', "remove a further surface", PassWork::remove_surface,
+            remove_surface_line},
+    Command{'M', "move a further surface after the next one",
+            PassWork::move_surface, move_surface_line},
     Command{'q', "quit", PassWork::quit, quit_line},
 };
 

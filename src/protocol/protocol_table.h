@@ -55,18 +55,34 @@ enum class Field : std::uint8_t {
   background,
   view_path,
   picture_file,
+  // A further surface, as an "S" group describes it.
+  surface_slot,
+  surface_kind,
+  surface_text,  // a function's text, or a parametric surface's x(u, v)
+  surface_y,
+  surface_z,
+  u_low,
+  u_high,
+  v_low,
+  v_high,
+  surface_file,
+  surface_colour,
+  surface_shown,
 };
 
 // What the pass that a command begins computes before it draws.
 enum class PassWork : std::uint8_t {
-  redraw,        // draw what was last projected
-  reproject,     // project the stored samples and points again
-  resample,      // sample the function again and project everything
-  load_points,   // read the named point file (then sample and project)
-  open_view,     // read the named view file and take its settings
-  save_view,     // write the settings into the named view file
-  quit,          // draw, then end the engine
-  save_picture,  // write the last picture to the named file; no drawing
+  redraw,          // draw what was last projected
+  reproject,       // project the stored samples and points again
+  resample,        // sample the function again and project everything
+  load_points,     // read the named point file (then sample and project)
+  open_view,       // read the named view file and take its settings
+  save_view,       // write the settings into the named view file
+  quit,            // draw, then end the engine
+  save_picture,    // write the last picture to the named file; no drawing
+  set_surface,     // add or replace a further surface (then sample it)
+  remove_surface,  // drop a further surface
+  move_surface,    // swap a further surface with the one after it
 };
 
 // One line of a group.
