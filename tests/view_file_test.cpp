@@ -491,7 +491,7 @@ TEST(ViewFileTest, BadBlocksNameTheirFirstBadLine) {
     return text;
   }();
   const std::string range_why =
-      "the u must be two numbers, the first below the second";
+      "the u must be two finite decimal numbers";
   // A torus whose u line (line 29) is the one given.
   const auto torus_u = [](std::string_view u) {
     std::string text = torus_block;
@@ -513,8 +513,6 @@ TEST(ViewFileTest, BadBlocksNameTheirFirstBadLine) {
       {"surface function\nfunction " + std::string(4096, 'x') + "\n", 26,
        "the function is longer than 4095 bytes"},
       {std::string("surface parametric\nx u\0v\n", 24), 26, "the x holds a NUL byte"},
-      {torus_u("u 1 0"), 29, range_why},
-      {torus_u("u 1 1"), 29, range_why},
       {torus_u("u 0"), 29, range_why},
       {torus_u("u"), 29, range_why},
       {torus_u("u 0 1 2"), 29, range_why},
@@ -667,16 +665,11 @@ TEST(ViewFileTest, WritingRefusesBadBlocks) {
             [](SurfaceBlock& b) { b.file = std::string(4096, 'f'); }),
        "the file (\"" + std::string(80, 'f') +
            "...\") is longer than 4095 bytes"},
-      {"u backwards", with(torus(), [](SurfaceBlock& b) { b.u_low = 7; }),
-       "the u (\"7 6.283185307179586\") must be two numbers, the first below "
-       "the second"},
-      {"v empty", with(torus(), [](SurfaceBlock& b) { b.v_high = b.v_low; }),
-       "the v (\"0 0\") must be two numbers, the first below the second"},
       {"u infinite", with(torus(), [](SurfaceBlock& b) { b.u_high = inf; }),
-       "the u (\"0 inf\") must be two numbers, the first below the second"},
+       "the u (\"0 inf\") must be two finite decimal numbers"},
       {"v not a number", with(torus(), [](SurfaceBlock& b) { b.v_low = nan; }),
-       "the v (\"nan 6.283185307179586\") must be two numbers, the first "
-       "below the second"},
+       "the v (\"nan 6.283185307179586\") must be two finite decimal "
+       "numbers"},
       {"colour", with(terrain(), [](SurfaceBlock& b) { b.colour = "bleu"; }),
        "the colour (\"bleu\") must be a colour that Tk knows"},
       {"colour of two words",

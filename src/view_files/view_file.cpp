@@ -213,7 +213,7 @@ enum class BlockLine : std::uint8_t {
 // How a block's line is checked.
 enum class BlockValue : std::uint8_t {
   text,    // not empty once blanks at both ends are dropped
-  range,   // two numbers, the first below the second
+  range,   // two finite numbers, low then high (either may be larger)
   colour,  // as the colour setting is
   on_off,  // exactly 0 or 1
 };
@@ -249,7 +249,8 @@ unsigned kind_bit(std::string_view kind) {
   return 0;
 }
 
-// "LOW HIGH": two decimal numbers, finite, the first below the second.
+// "LOW HIGH": two decimal numbers, finite. The sampling runs from the first
+// to the second, so either may be the larger.
 bool read_range(std::string_view value, double& low, double& high) {
   const std::string_view bare = trimmed(value);
   const std::size_t blank = bare.find_first_of(" \t");
@@ -259,10 +260,7 @@ bool read_range(std::string_view value, double& low, double& high) {
   if (!is_decimal_number(first) || !is_decimal_number(second)) return false;
   const double read_low = view_number(first);
   const double read_high = view_number(second);
-  if (!std::isfinite(read_low) || !std::isfinite(read_high) ||
-      !(read_low < read_high)) {
-    return false;
-  }
+  if (!std::isfinite(read_low) || !std::isfinite(read_high)) return false;
   low = read_low;
   high = read_high;
   return true;
@@ -352,7 +350,7 @@ std::string check_block_value(BlockLine line, std::string_view value,
     case BlockValue::range: {
       double low = 0, high = 0;
       if (!read_range(value, low, high)) {
-        return "must be two numbers, the first below the second";
+        return "must be two finite decimal numbers";
       }
       canonical = format_range(low, high);
       return {};
