@@ -134,9 +134,8 @@ TEST(Headless, ErrorsSayWhatWasWrongAndWriteNothing) {
   const std::string no_folder = dir.file("none/out.png");
   const std::string no_grid = dir.file("gone.grid");
   const std::string gone_grid_view = dir.file("grid.view");
-  std::ofstream(gone_grid_view)
-      << saved_view << "surface data\nfile " << no_grid
-      << "\ncolour brown\nshown 1\n";
+  std::ofstream(gone_grid_view) << saved_view << "surface data\nfile "
+                                << no_grid << "\ncolour brown\nshown 1\n";
   const struct {
     std::vector<std::string> args;
     std::string said;
@@ -177,8 +176,8 @@ TEST(Headless, ErrorsSayWhatWasWrongAndWriteNothing) {
     // Options are told apart from the rest by a hint at --help.
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
               "vistrel3d: " + row.said);
-    EXPECT_EQ(files_in(dir),
-              (std::vector<std::string>{"bad.view", "grid.view", "saved.view"}));
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"bad.view", "grid.view",
+                                                       "saved.view"}));
   }
 }
 

@@ -187,8 +187,7 @@ TEST(SurfacePass, ViewsKeepTheFurtherSurfaces) {
   const std::string view = folder.file("torus.view");
   LoopRun saved;
   saved.run(startup_update + protocol::group_text('H', {"1"}) +
-            torus_group("1") +
-            surface_group("2", "data", "", "#8b4513", grid) +
+            torus_group("1") + surface_group("2", "data", "", "#8b4513", grid) +
             protocol::group_text('W', {view}));
   ASSERT_TRUE(calls(saved, protocol::error_call_prefix).empty());
   LoopRun opened;

@@ -490,8 +490,7 @@ TEST(ViewFileTest, BadBlocksNameTheirFirstBadLine) {
     for (int i = 0; i < 8; ++i) text += plane_block;
     return text;
   }();
-  const std::string range_why =
-      "the u must be two finite decimal numbers";
+  const std::string range_why = "the u must be two finite decimal numbers";
   // A torus whose u line (line 29) is the one given.
   const auto torus_u = [](std::string_view u) {
     std::string text = torus_block;

@@ -35,10 +35,6 @@ struct Pipe {
   }
 };
 
-// Room for a whole redraw at the largest resolution (about 1.5 MB of items),
-// so that every pass leaves in one write.
-constexpr std::size_t write_buffer_size = 2 << 20;
-
 }  // namespace
 
 void give_write_buffer(FileStream& stream) {

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include "file_stream.h"
 
 // Runs shell_name (searched along PATH when it has no slash) with its own
@@ -13,6 +15,10 @@
 // be run prints "NAME: ..." from the child, which exits with status -1.
 pid_t child(const char* shell_name, FileStream& read_stream,
             FileStream& write_stream);
+
+// Room for a whole redraw at the largest resolution (about 1.5 MB of items),
+// so that every pass leaves in one write.
+inline constexpr std::size_t write_buffer_size = 2 << 20;
 
 // Gives the stream the buffer the engine writes into the shell through,
 // large enough that a whole pass leaves in one write.

@@ -30,10 +30,19 @@ ssize_t write_tee(void* cookie, const char* data, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-FileStream open_tee(Tee& tee) {
+// The tee's buffer holds a whole pass, so that each pass reaches the shell
+// in one write. It is the state's, made once, however often a loop runs on
+// the state.
+FileStream open_tee(Tee& tee, EngineState& state) {
   FileStream stream(
       fopencookie(&tee, "w", {nullptr, write_tee, nullptr, nullptr}));
-  if (stream) give_write_buffer(stream);
+  if (!stream) return stream;
+  if (!state.pass_buffer) {
+    state.pass_buffer =
+        std::make_unique_for_overwrite<char[]>(write_buffer_size);
+  }
+  std::setvbuf(stream.get(), state.pass_buffer.get(), _IOFBF,
+               write_buffer_size);
   return stream;
 }
 
@@ -54,7 +63,7 @@ void save_last_picture(EngineState& state, const PassFlags& flags,
 int command_loop(EngineState& state, std::FILE* in, std::FILE* out) {
   LineReader lines(in);
   Tee tee{&state.picture, out};
-  FileStream pass_stream = open_tee(tee);
+  FileStream pass_stream = open_tee(tee, state);
   for (;;) {
     PassFlags flags;
     // A group cut short by the end of input runs no pass at all.

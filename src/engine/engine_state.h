@@ -84,6 +84,9 @@ struct EngineState : EngineSettings {
   FurtherSurfaces further;
   // The data grid reader's room, made when a data grid is first read.
   std::unique_ptr<DataGridScratch> data_scratch;
+  // The buffer of the stream that each drawing pass writes through, made
+  // by the first.
+  std::unique_ptr<char[]> pass_buffer;
 };
 
 // What one pass has to do once its command has been applied.

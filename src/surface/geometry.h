@@ -3,8 +3,12 @@
 
 #include <array>
 
-// Samples per side that a surface grid can hold.
-inline constexpr int grid_side = 100;
+// Samples per side that a surface grid can hold: the largest resolution.
+// The fuzz build makes it smaller, for speed (see CMakeLists.txt).
+#ifndef VISTREL_GRID_SIDE
+#define VISTREL_GRID_SIDE 100
+#endif
+inline constexpr int grid_side = VISTREL_GRID_SIDE;
 // Points that a point list can hold.
 inline constexpr int point_capacity = 1000;
 // Points of the axis chain.

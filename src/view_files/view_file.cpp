@@ -705,10 +705,19 @@ bool read_view_file(const char* path, ViewSettings& view,
   } else if (!S_ISREG(status.st_mode)) {
     why = "it is not a file.";
   } else {
-    // One byte more than a view may hold tells a file that grew meanwhile.
-    text.resize(largest_view_file + 1);
+    // Room for the size the file has now, and one byte more, which tells a
+    // file that grew meanwhile; never more than a view may hold and that
+    // byte, however large the file says it is.
+    const auto size =
+        static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+    text.resize(std::min(size, largest_view_file) + 1);
     std::size_t length = 0;
-    while (length < text.size()) {
+    for (;;) {
+      if (length == text.size()) {
+        if (length > largest_view_file) break;
+        // Grown since: read on toward the limit.
+        text.resize(std::min(2 * length, largest_view_file + 1));
+      }
       const ssize_t got = read(fd, text.data() + length, text.size() - length);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
