@@ -76,6 +76,8 @@ proc example {function low high exag zoom x y z} {
         set AXIS 1
         set RES 10
     }
+    # An example is the whole picture: the surfaces after the first go.
+    surfaces::clear
     set f $function
     if {$low ne "-"} {
         set minx [expr {$low}]
@@ -132,6 +134,8 @@ proc controls {} {
     menu .controls.mbar.surface.menu -bg grey
     .controls.mbar.surface.menu add command -label "Modify" -command surf
     .controls.mbar.surface.menu add command -label "Create" -command function
+    .controls.mbar.surface.menu add command -label "Surfaces..." \
+        -command surfaces::window
 
     # One entry per row: the label, then the function (empty for the cube
     # points), the domain's bounds on both axes, the exaggeration, the zoom
@@ -148,6 +152,13 @@ proc controls {} {
     } {
         .controls.mbar.functions.menu add command -label $label \
             -command [list example $function $low $high $exag $zoom $x $y $z]
+    }
+    # The examples of several surfaces (see surfaces::examples).
+    .controls.mbar.functions.menu add separator
+    foreach {label function low high exag zoom res x y z further} \
+            $surfaces::examples {
+        .controls.mbar.functions.menu add command -label $label \
+            -command [list surfaces::example $label]
     }
 
     label .controls.axislabel -text "Axis Rotation"
