@@ -410,6 +410,27 @@ VII. Views
    window's size. A file that is not a whole view opens
    an error window naming its first bad line, and nothing
    changes. \"vistrel3d FILE.view\" starts with a view.
+   A view holds the surfaces after the first too.
+
+VIII. Several Surfaces
+   Up to seven surfaces are drawn after the first one,
+   which \"Create\" and \"Modify\" edit. \"Surfaces...\" in
+   the \"Surface\" menu lists them. \"Add...\" and
+   \"Edit...\" open a dialog with the kind of surface and
+   its values: a function f(x,y) over the domain; a
+   parametric surface, its x(u,v), y(u,v) and z(u,v) and
+   the ranges of u and v; or a data grid file, rows of
+   heights (\"Browse...\" finds one). Each has its colour
+   and a \"Shown\" switch that draws it or only keeps it.
+   \"Remove\" takes the selected surface away, \"Up\" and
+   \"Down\" move it in the list. A text or file that
+   cannot be read opens an error window and changes
+   nothing.
+   The \"Examples\" menu holds four pictures of several
+   surfaces, with hidden lines on: \"Torus\", \"Sphere
+   cut by a plane\", \"Two functions crossing\" and
+   \"Data grid\". Every example first removes the
+   surfaces after the first.
 "
         .help.frame.text insert end $TEXT
     }
