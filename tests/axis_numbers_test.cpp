@@ -354,7 +354,7 @@ TEST(DrawAxisNumbers, TicksAndNamesSitOnTheProjectedAxes) {
     }
     FileStream out(std::tmpfile());
     ASSERT_TRUE(out);
-    draw_axis_numbers(points, projected, row.exag, view, nullptr, out.get(),
+    draw_axis_numbers(points, projected, row.exag, view, {}, out.get(),
                       colour.c_str());
     std::vector<std::string> storage;
     const auto lines = read_lines(contents(out.get()), storage);
@@ -460,7 +460,7 @@ TEST(DrawAxisNumbers, FollowTheStoredProjection) {
   projected[1] = {5, 0};  // x = 10, drawn at u = 5
   FileStream out(std::tmpfile());
   ASSERT_TRUE(out);
-  draw_axis_numbers(points, projected, 1, view, nullptr, out.get(), "grey");
+  draw_axis_numbers(points, projected, 1, view, {}, out.get(), "grey");
   std::vector<std::string> storage;
   const auto lines = read_lines(contents(out.get()), storage);
   ASSERT_FALSE(lines.empty());
@@ -496,7 +496,7 @@ TEST(DrawAxisNumbers, NumbersAreAnchoredOnTheSideFacingTheirAxis) {
     }
     FileStream out(std::tmpfile());
     ASSERT_TRUE(out);
-    draw_axis_numbers(points, projected, 3, view, nullptr, out.get(), "grey");
+    draw_axis_numbers(points, projected, 3, view, {}, out.get(), "grey");
     std::vector<std::string> storage;
     std::size_t axis = 0;
     std::array<int, 3> numbers{};
@@ -585,7 +585,7 @@ TEST(DrawAxisNumbers, NoTextCoversAnotherOrItsOwnAxis) {
     }
     FileStream out(std::tmpfile());
     ASSERT_TRUE(out);
-    draw_axis_numbers(points, projected, 3, view, nullptr, out.get(), "grey");
+    draw_axis_numbers(points, projected, 3, view, {}, out.get(), "grey");
     std::vector<std::string> storage;
     const auto lines = read_lines(contents(out.get()), storage);
 

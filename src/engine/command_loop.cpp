@@ -7,6 +7,7 @@
 #include "file_stream.h"
 #include "picture_file.h"
 #include "redraw.h"
+#include "surface_pass.h"
 #include "upstream.h"
 #include "view_pass.h"
 
@@ -67,9 +68,10 @@ int command_loop(EngineState& state, std::FILE* in, std::FILE* out) {
     // shell and the last picture stays as it was.
     std::FILE* pass_out = pass_stream ? pass_stream.get() : out;
     if (pass_stream) state.picture.clear();
-    // An opened view's settings and any error go to the shell alone, ahead
-    // of the pass.
+    // An opened view's settings, the list of surfaces and any error go to
+    // the shell alone, ahead of the pass.
     view_file_work(state, flags, out);
+    surface_list_work(state, flags, out);
     write_clear(pass_out);
     redraw(state, flags, pass_out);
     std::fflush(pass_out);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "formula.h"
@@ -9,15 +10,8 @@
 #include "get_points.h"
 #include "height_colours.h"
 #include "hidden_lines.h"
-
-// Each text field holds its longest value and the terminator; a longer value
-// from the shell is refused and the field keeps what it had.
-inline constexpr std::size_t function_capacity = 4096;
-inline constexpr std::size_t colour_capacity = 4096;
-inline constexpr std::size_t file_name_capacity = longest_path + 1;
-
-template <std::size_t N>
-using TextBuffer = std::array<char, N>;
+#include "surface_list.h"
+#include "text_buffer.h"
 
 // About 4 MB: make it once on the heap, never on a stack.
 struct EngineState {
@@ -72,6 +66,18 @@ struct EngineState {
   // Every line the last drawing pass wrote into the shell: the picture that
   // a save writes.
   std::string picture;
+  // The surfaces after the first.
+  FurtherSurfaces further;
+  // What the pass's "S", "X" or "M" group says: the surface's number and,
+  // for "S", its kind's word and its description.
+  struct SurfaceRequest {
+    int slot = 0;
+    TextBuffer<32> kind{};
+    SurfaceDescription description;
+  };
+  SurfaceRequest surface_request;
+  // The data grid reader's room, made when a data grid is first read.
+  std::unique_ptr<DataGridScratch> data_scratch;
 };
 
 // What one pass has to do once its command has been applied.
@@ -90,6 +96,10 @@ struct PassFlags {
   bool quit = false;       // the engine ends after this pass
   // The pass writes the last picture into picture_file and draws nothing.
   bool save_picture = false;
+  // The pass adds or changes, removes or moves the requested surface.
+  bool set_surface = false;
+  bool remove_surface = false;
+  bool move_surface = false;
 };
 
 // Sets the four domain copies of the axis chain from the state's domain.

@@ -1,5 +1,8 @@
 #include "redraw.h"
 
+#include <array>
+#include <optional>
+
 #include "axis_numbers.h"
 #include "calc.h"
 #include "downstream.h"
@@ -47,6 +50,26 @@ void prepare_function(EngineState& s, PassFlags flags, std::FILE* out) {
   if (flags.new_function && !message.empty()) write_error_window(out, message);
 }
 
+// The further surfaces that are shown, in drawing order.
+template <typename Visit>
+void for_each_shown(EngineState& s, Visit visit) {
+  for (int k = 0; k < s.further.count; ++k) {
+    if (s.further[k].description.shown != 0) visit(s.further[k]);
+  }
+}
+template <typename Visit>
+void for_each_shown(const EngineState& s, Visit visit) {
+  for (int k = 0; k < s.further.count; ++k) {
+    if (s.further[k].description.shown != 0) visit(s.further[k]);
+  }
+}
+
+bool any_surface_shown(const EngineState& s) {
+  bool shown = s.show_surface != 0;
+  for_each_shown(s, [&](const FurtherSurface&) { shown = true; });
+  return shown;
+}
+
 // Brings up to date what is switched on; what is off keeps its last values.
 void recompute(EngineState& s, PassFlags flags, const View& view) {
   if (flags.resample) {
@@ -55,63 +78,128 @@ void recompute(EngineState& s, PassFlags flags, const View& view) {
                 s.maxy, s.formula);
       project_surface(s, view);
     }
+    const SamplingFrame frame{s.minx, s.maxx, s.miny,
+                              s.maxy, s.exag, view.grid};
+    for_each_shown(s, [&](FurtherSurface& surface) {
+      sample_further_surface(surface, frame);
+      project_further_surface(surface, view.rotation);
+    });
     if (s.show_points) project_points(s, view);
     refresh_axis_points(s);
     if (s.show_axes) project_axes(s, view);
   } else if (flags.reproject) {
     if (s.show_surface) project_surface(s, view);
+    for_each_shown(s, [&](FurtherSurface& surface) {
+      project_further_surface(surface, view.rotation);
+    });
     if (s.show_points) project_points(s, view);
     if (s.show_axes) project_axes(s, view);
   }
 }
 
-// The axes' marks, numbers and names, over everything else; what hiding
-// covers is left out.
-void draw_numbers(const EngineState& s, const View& view,
-                  const HiddenLineIndex* hiding, std::FILE* out) {
+// The axes' marks, numbers and names, over everything else; what the hiding
+// surfaces cover is left out.
+void draw_numbers(const EngineState& s, const View& view, HidingSurfaces hiding,
+                  std::FILE* out) {
   draw_axis_numbers(s.axis_points, s.axis_projected, s.exag, view, hiding, out,
                     s.line_color.data());
 }
 
-// The surface's colours by height for this pass.
+// The colours by height for this pass: one scale over every shown surface.
 HeightColouring height_colouring(const EngineState& s, const View& view) {
-  return HeightColouring(s.height_colour_words, s.x_lines, view.grid, s.exag);
+  HeightRange range;
+  if (s.show_surface) range.take(height_range(s.x_lines, view.grid));
+  for_each_shown(s, [&](const FurtherSurface& surface) {
+    range.take(height_range(surface.x_lines, GridSize(surface.samples)));
+  });
+  return HeightColouring(s.height_colour_words, range, s.exag);
 }
 
-// The same with what the surface hides left out.
+// A shown surface as the hidden drawing takes it.
+struct HidingMesh {
+  const HiddenLineIndex* index;
+  const SurfaceGrid* x_lines;
+  const ProjectedGrid *x_projected, *y_projected;
+  int samples;  // per side of its grids
+  const char* colour;
+};
+
+// The same with what the surfaces hide left out: each surface hides itself
+// and every other.
 void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
-  build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
-                          view.rotation, view.grid.samples());
-  if (s.height_colours) {
-    const HeightColouring colours = height_colouring(s, view);
-    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_projected, view,
-                 out, s.color.data(), &colours);
-  } else {
-    graph_hidden(s.hidden_index, s.x_lines, s.x_projected, s.y_projected, view,
-                 out, s.color.data());
+  std::array<HidingMesh, further_surfaces_most + 1> meshes{};
+  std::array<const HiddenLineIndex*, further_surfaces_most + 1> hiders{};
+  std::size_t count = 0;
+  if (s.show_surface) {
+    build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
+                            view.rotation, view.grid.samples());
+    meshes[count++] = {&s.hidden_index, &s.x_lines,          &s.x_projected,
+                       &s.y_projected,  view.grid.samples(), s.color.data()};
   }
+  for_each_shown(s, [&](FurtherSurface& surface) {
+    build_hidden_line_index(surface.index, surface.x_lines, surface.x_projected,
+                            view.rotation, surface.samples);
+    meshes[count++] = {&surface.index,       &surface.x_lines,
+                       &surface.x_projected, &surface.y_projected,
+                       surface.samples,      surface.description.colour.data()};
+  });
+  for (std::size_t k = 0; k < count; ++k) hiders[k] = meshes[k].index;
+  std::optional<HeightColouring> colours;
+  if (s.height_colours) colours.emplace(height_colouring(s, view));
+  for (std::size_t k = 0; k < count; ++k) {
+    // The others: every surface but this one.
+    std::array<const HiddenLineIndex*, further_surfaces_most> others{};
+    std::size_t other_count = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+      if (m != k) others[other_count++] = hiders[m];
+    }
+    const HidingMesh& mesh = meshes[k];
+    View own = view;
+    own.grid = GridSize(mesh.samples);
+    graph_hidden(*mesh.index, *mesh.x_lines, *mesh.x_projected,
+                 *mesh.y_projected, own, out, mesh.colour,
+                 colours ? &*colours : nullptr,
+                 HidingSurfaces(others.data(), other_count));
+  }
+  const HidingSurfaces all(hiders.data(), count);
   if (s.show_points) {
-    graph_points_hidden(s.hidden_index, s.points, s.points_projected,
-                        s.point_count, view, out, s.point_color.data(),
-                        s.line_color.data());
+    graph_points_hidden(all, s.points, s.points_projected, s.point_count, view,
+                        out, s.point_color.data(), s.line_color.data());
   }
   if (s.show_axes) {
-    graph_points_hidden(s.hidden_index, s.axis_points, s.axis_projected,
-                        axis_point_count, view, out, s.point_color.data(),
-                        s.line_color.data());
-    if (s.axis_numbers) draw_numbers(s, view, &s.hidden_index, out);
+    graph_points_hidden(all, s.axis_points, s.axis_projected, axis_point_count,
+                        view, out, s.point_color.data(), s.line_color.data());
+    if (s.axis_numbers) draw_numbers(s, view, all, out);
   }
 }
 
-// Surface lowest, then the point chain, the axes on top.
-void draw(const EngineState& s, const View& view, std::FILE* out) {
-  if (s.show_surface && s.height_colours) {
-    graph_by_height(s.x_lines, s.x_projected, s.y_lines, s.y_projected,
-                    view.canvas, view.grid, height_colouring(s, view), out);
-  } else if (s.show_surface) {
-    graph(s.x_projected, s.y_projected, view.canvas, view.grid, out,
-          s.color.data());
+// One surface's mesh, in its own colour or by height.
+void draw_mesh(const SurfaceGrid& x_lines, const ProjectedGrid& x_projected,
+               const SurfaceGrid& y_lines, const ProjectedGrid& y_projected,
+               const View& view, const HeightColouring* colours,
+               const char* colour, std::FILE* out) {
+  if (colours != nullptr) {
+    graph_by_height(x_lines, x_projected, y_lines, y_projected, view.canvas,
+                    view.grid, *colours, out);
+  } else {
+    graph(x_projected, y_projected, view.canvas, view.grid, out, colour);
   }
+}
+
+// The surfaces lowest, in order, then the point chain, the axes on top.
+void draw(const EngineState& s, const View& view, std::FILE* out) {
+  std::optional<HeightColouring> colours;
+  if (s.height_colours) colours.emplace(height_colouring(s, view));
+  const HeightColouring* by_height = colours ? &*colours : nullptr;
+  if (s.show_surface) {
+    draw_mesh(s.x_lines, s.x_projected, s.y_lines, s.y_projected, view,
+              by_height, s.color.data(), out);
+  }
+  for_each_shown(s, [&](const FurtherSurface& surface) {
+    draw_mesh(surface.x_lines, surface.x_projected, surface.y_lines,
+              surface.y_projected, surface_view(view, surface), by_height,
+              surface.description.colour.data(), out);
+  });
   if (s.show_points) {
     graph_points(s.points_projected, s.point_count, view.canvas, out,
                  s.point_color.data(), s.line_color.data());
@@ -119,7 +207,7 @@ void draw(const EngineState& s, const View& view, std::FILE* out) {
   if (s.show_axes) {
     graph_points(s.axis_projected, axis_point_count, view.canvas, out,
                  s.point_color.data(), s.line_color.data());
-    if (s.axis_numbers) draw_numbers(s, view, nullptr, out);
+    if (s.axis_numbers) draw_numbers(s, view, {}, out);
   }
 }
 
@@ -136,7 +224,7 @@ void redraw(EngineState& state, PassFlags flags, std::FILE* out) {
   }
   recompute(state, flags, view);
   // Only a surface hides anything.
-  if (state.hidden_lines && state.show_surface) {
+  if (state.hidden_lines && any_surface_shown(state)) {
     draw_hidden(state, view, out);
   } else {
     draw(state, view, out);

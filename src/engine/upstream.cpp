@@ -44,6 +44,14 @@ double* number_field(EngineState& state, Field field) {
       return &state.miny;
     case Field::maxy:
       return &state.maxy;
+    case Field::u_low:
+      return &state.surface_request.description.u.low;
+    case Field::u_high:
+      return &state.surface_request.description.u.high;
+    case Field::v_low:
+      return &state.surface_request.description.v.low;
+    case Field::v_high:
+      return &state.surface_request.description.v.high;
     default:
       return nullptr;
   }
@@ -68,6 +76,18 @@ std::span<char> text_field(EngineState& state, Field field) {
       return state.view_path;
     case Field::picture_file:
       return state.picture_file;
+    case Field::surface_kind:
+      return state.surface_request.kind;
+    case Field::surface_text:
+      return state.surface_request.description.text;
+    case Field::surface_y:
+      return state.surface_request.description.y_text;
+    case Field::surface_z:
+      return state.surface_request.description.z_text;
+    case Field::surface_file:
+      return state.surface_request.description.file;
+    case Field::surface_colour:
+      return state.surface_request.description.colour;
     default:
       return {};
   }
@@ -75,6 +95,10 @@ std::span<char> text_field(EngineState& state, Field field) {
 
 void store_integer(EngineState& state, Field field, int value) {
   if (field == Field::res) state.res = value;
+  if (field == Field::surface_slot) state.surface_request.slot = value;
+  if (field == Field::surface_shown) {
+    state.surface_request.description.shown = value != 0 ? 1 : 0;
+  }
   const int on = value != 0 ? 1 : 0;
   if (field == Field::hidden_lines) state.hidden_lines = on;
   if (field == Field::axis_numbers) state.axis_numbers = on;
@@ -152,6 +176,13 @@ void apply_switches(char letter, EngineState& state, PassFlags& flags) {
     case 'b':
       state.show_axes = 0;
       break;
+    case 'S':
+    case 'X':
+    case 'M':
+      // Lines that cannot be read leave the start values, not the last
+      // group's.
+      state.surface_request = {};
+      break;
     default:
       break;
   }
@@ -181,6 +212,15 @@ void set_work(protocol::PassWork work, PassFlags& flags) {
       break;
     case protocol::PassWork::save_picture:
       flags.save_picture = true;
+      break;
+    case protocol::PassWork::set_surface:
+      flags.set_surface = true;
+      break;
+    case protocol::PassWork::remove_surface:
+      flags.remove_surface = true;
+      break;
+    case protocol::PassWork::move_surface:
+      flags.move_surface = true;
       break;
   }
 }

@@ -142,3 +142,17 @@ void write_view_call(std::FILE* out, std::span<const NamedValue> settings) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), out);
 }
+
+void write_surfaces_call(std::FILE* out, std::span<const std::string> values) {
+  std::string line(protocol::surfaces_call_prefix);
+  std::string escaped;
+  for (const std::string& value : values) {
+    escaped.resize(2 * value.size());
+    escaped.resize(escape_tcl(value, escaped.data()));
+    line += " \"";
+    line += escaped;
+    line += '"';
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out);
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -62,3 +63,7 @@ void write_error_window(std::FILE* out, std::string_view message);
 // are the engine's own words; a value holds no line break.
 using NamedValue = std::pair<std::string_view, std::string_view>;
 void write_view_call(std::FILE* out, std::span<const NamedValue> settings);
+
+// view::surfaces "VALUE" "VALUE" ...: the list of further surfaces for the
+// GUI, a fixed number of values each, escaped as the view's are.
+void write_surfaces_call(std::FILE* out, std::span<const std::string> values);

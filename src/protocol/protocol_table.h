@@ -160,6 +160,11 @@ inline constexpr std::string_view error_call_suffix = "\"";
 //   view::opened NAME "VALUE" NAME "VALUE" ...
 // with each name a view file's, each value escaped inside its quotes.
 inline constexpr std::string_view view_call_prefix = "view::opened";
+// The further surfaces, after every change of their list and every opened
+// view, as view::surfaces "VALUE" ... with eleven values a surface: kind,
+// text (a function's, or x(u, v)), y(u, v), z(u, v), the low and high ends
+// of u and of v, the data file, the colour and 1 or 0 for shown.
+inline constexpr std::string_view surfaces_call_prefix = "view::surfaces";
 
 // The characters that Tcl reads as substitution, quoting or command syntax
 // inside or outside double quotes; text from outside gets a backslash before

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -302,4 +304,44 @@ int read_data_grid(const char* path, DataGrid& grid, DataGridScratch& scratch,
               static_cast<std::size_t>(read.rows) * read.columns,
               grid.values.begin());
   return 0;
+}
+
+namespace {
+
+// The m of n indexes spread evenly from the first to the last.
+int spread_index(int k, int m, int n) {
+  if (m <= 1) return 0;
+  return static_cast<int>(
+      std::lround(static_cast<double>(k) * (n - 1) / (m - 1)));
+}
+
+// The place of index k of n over [low, high], both ends exactly.
+double along(double low, double high, int k, int n) {
+  return n > 1 ? std::lerp(low, high, static_cast<double>(k) / (n - 1)) : low;
+}
+
+}  // namespace
+
+int sample_data_grid(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
+                     GridSize lines, double minx, double maxx, double miny,
+                     double maxy, const DataGrid& grid) {
+  const int columns = std::min(grid.columns, lines.samples());
+  const int rows = std::min(grid.rows, lines.samples());
+  const int n = std::max(columns, rows);
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  for (int r = 0; r < n; ++r) {
+    const int row = spread_index(r, rows, grid.rows);
+    const double y = along(miny, maxy, row, grid.rows);
+    for (int c = 0; c < n; ++c) {
+      SamplePoint p{none, none, none};
+      if (r < rows && c < columns) {
+        const int column = spread_index(c, columns, grid.columns);
+        p = {along(minx, maxx, column, grid.columns), y,
+             exag * grid.at(row, column)};
+      }
+      x_lines[r][c] = p;
+      y_lines[c][r] = p;
+    }
+  }
+  return n;
 }

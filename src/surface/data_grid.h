@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "geometry.h"
 #include "get_points.h"
 
 // Rows and columns a data grid has at least and at most.
@@ -45,3 +46,15 @@ struct DataGridScratch {
 // failure, leaving grid unchanged.
 int read_data_grid(const char* path, DataGrid& grid, DataGridScratch& scratch,
                    std::span<char> message);
+
+// Fills both grids from the data grid as a mesh over the rectangle of the
+// domain: column k of n at x = minx + k (maxx - minx) / (n - 1), row j
+// likewise along y, z the value times exag. At most lines mesh lines are
+// taken each way, evenly, both edges always; the returned number of samples
+// per side is the larger of the two counts, and the rows or columns beyond
+// the smaller one are not finite, so that they are left out as a function's
+// non-finite values are. x_lines[r][c] is row r at column c, y_lines its
+// transpose, as for functions.
+int sample_data_grid(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
+                     GridSize lines, double minx, double maxx, double miny,
+                     double maxy, const DataGrid& grid);

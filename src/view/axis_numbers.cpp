@@ -219,7 +219,7 @@ bool has_neighbouring_numbers(const AxisTicks& ticks) {
 class AxisWriter {
  public:
   AxisWriter(const AxisPoints& points, const AxisProjected& projected,
-             const View& view, const HiddenLineIndex* hiding, std::FILE* out,
+             const View& view, HidingSurfaces hiding, std::FILE* out,
              const EscapedColour& colour)
       : points_(points),
         projected_(projected),
@@ -295,14 +295,17 @@ class AxisWriter {
   }
 
   bool hidden(const PlanePoint& p, const SamplePoint& point) const {
-    return hiding_ != nullptr &&
-           point_hidden(*hiding_, {p.u, p.v, depth(view_.rotation, point)});
+    const SpacePoint at{p.u, p.v, depth(view_.rotation, point)};
+    for (const HiddenLineIndex* index : hiding_) {
+      if (point_hidden(*index, at)) return true;
+    }
+    return false;
   }
 
   const AxisPoints& points_;
   const AxisProjected& projected_;
   const View& view_;
-  const HiddenLineIndex* hiding_;
+  HidingSurfaces hiding_;
   std::FILE* out_;
   const EscapedColour& colour_;
   TakenBoxes taken_;
@@ -424,7 +427,7 @@ std::array<AxisEnds, 3> axis_ends(const AxisPoints& points,
 
 void draw_axis_numbers(const AxisPoints& points, const AxisProjected& projected,
                        double exaggeration, const View& view,
-                       const HiddenLineIndex* hiding, std::FILE* out,
+                       HidingSurfaces hiding, std::FILE* out,
                        const char* line_color) {
   if (out == nullptr) return;
   const EscapedColour colour(line_color != nullptr ? line_color : "");

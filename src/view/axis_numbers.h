@@ -104,9 +104,9 @@ std::array<AxisEnds, 3> axis_ends(const AxisPoints& points,
 // anchored on the side of its box that faces the axis, its box number_gap
 // clear of the axis line. A number whose box would overlap a name's box or
 // an earlier number's box is left out (its mark stays), and so is a name
-// whose box would overlap an earlier name's. With a hiding index, a tick or
-// a name whose point the surface hides is left out.
+// whose box would overlap an earlier name's. A tick or a name whose point
+// one of the hiding surfaces hides is left out.
 void draw_axis_numbers(const AxisPoints& points, const AxisProjected& projected,
                        double exaggeration, const View& view,
-                       const HiddenLineIndex* hiding, std::FILE* out,
+                       HidingSurfaces hiding, std::FILE* out,
                        const char* line_color);

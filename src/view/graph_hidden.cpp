@@ -24,9 +24,9 @@ bool covers(const HiddenSpans& hidden, double t) {
 // Writes the visible pieces of the segment from a to b.
 class VisibleWriter {
  public:
-  VisibleWriter(const HiddenLineIndex& index, const CanvasMapping& canvas,
-                std::FILE* out)
-      : index_(index), canvas_(canvas), out_(out) {}
+  VisibleWriter(const HiddenLineIndex* own, HidingSurfaces others,
+                const CanvasMapping& canvas, std::FILE* out)
+      : own_(own), others_(others), canvas_(canvas), out_(out) {}
 
   // A sight other than unsure says, without a search, that the segment is
   // wholly seen or wholly hidden.
@@ -41,11 +41,7 @@ class VisibleWriter {
         !std::isfinite(y2)) {
       return;
     }
-    if (sight == Sight::seen) {
-      write_line_item(out_, x1, y1, x2, y2, colour);
-      return;
-    }
-    find_hidden_spans(index_, a, b, place, hidden_);
+    find_spans(a, b, place, sight);
     if (hidden_.count == 0) {
       write_line_item(out_, x1, y1, x2, y2, colour);
       return;
@@ -73,13 +69,42 @@ class VisibleWriter {
     if (1 - drawn_to > least) piece(drawn_to, 1);
   }
 
-  bool hidden(const SpacePoint& point) { return point_hidden(index_, point); }
+  bool hidden(const SpacePoint& point) {
+    if (own_ != nullptr && point_hidden(*own_, point)) return true;
+    for (const HiddenLineIndex* other : others_) {
+      if (point_hidden(*other, point)) return true;
+    }
+    return false;
+  }
 
  private:
-  const HiddenLineIndex& index_;
+  // The stretches that the segment's own surface hides (none where its sight
+  // says it is seen) and those that every other surface hides, as one list.
+  void find_spans(const SpacePoint& a, const SpacePoint& b,
+                  const SegmentPlace& place, Sight sight) {
+    hidden_.count = 0;
+    if (own_ != nullptr && sight != Sight::seen) {
+      find_hidden_spans(*own_, a, b, place, hidden_);
+    }
+    for (const HiddenLineIndex* other : others_) {
+      if (all_hidden()) return;
+      find_hidden_spans(*other, a, b, {}, other_hidden_);
+      for (std::size_t k = 0; k < other_hidden_.count; ++k) {
+        hidden_.add(other_hidden_.spans[k].from, other_hidden_.spans[k].to);
+      }
+    }
+  }
+
+  bool all_hidden() const {
+    return hidden_.count == 1 && hidden_.spans[0].from <= span_join_gap &&
+           hidden_.spans[0].to >= 1 - span_join_gap;
+  }
+
+  const HiddenLineIndex* own_;
+  HidingSurfaces others_;
   const CanvasMapping& canvas_;
   std::FILE* out_;
-  HiddenSpans hidden_;
+  HiddenSpans hidden_, other_hidden_;
 };
 
 SpacePoint in_space(const PlanePoint& p, const ViewRotation& rotation,
@@ -93,11 +118,11 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
-                  const HeightColouring* by_height) {
+                  const HeightColouring* by_height, HidingSurfaces others) {
   const int n = view.grid.samples();
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
-  VisibleWriter writer(index, view.canvas, out);
+  VisibleWriter writer(&index, others, view.canvas, out);
   auto colour_of = [&](const SamplePoint& a,
                        const SamplePoint& b) -> const EscapedColour& {
     return by_height != nullptr ? by_height->colour(a.z, b.z) : colour;
@@ -140,7 +165,7 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
   }
 }
 
-void graph_points_hidden(const HiddenLineIndex& index,
+void graph_points_hidden(HidingSurfaces hiding,
                          std::span<const SamplePoint> points,
                          std::span<const PlanePoint> projected, int count,
                          const View& view, std::FILE* out,
@@ -150,7 +175,7 @@ void graph_points_hidden(const HiddenLineIndex& index,
       {static_cast<std::size_t>(count), projected.size(), points.size()});
   const EscapedColour marker_colour(point_color != nullptr ? point_color : "");
   const EscapedColour joining_colour(line_color != nullptr ? line_color : "");
-  VisibleWriter writer(index, view.canvas, out);
+  VisibleWriter writer(nullptr, hiding, view.canvas, out);
   const CanvasMapping& canvas = view.canvas;
   for (std::size_t i = 0; i < n; ++i) {
     const SpacePoint p = in_space(projected[i], view.rotation, points[i]);

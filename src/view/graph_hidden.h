@@ -17,16 +17,19 @@
 // whose depths it holds. With colours by height, every piece of a segment
 // takes the colour that graph_by_height() gives the segment (the heights are
 // x_lines's; the y-line grid is its transpose), and color is not used.
+// Every other surface hides the mesh too, wherever it lies in front of it.
 void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
-                  const HeightColouring* by_height = nullptr);
+                  const HeightColouring* by_height = nullptr,
+                  HidingSurfaces others = {});
 
 // A point chain in the order and colours of graph_points(): a marker only
-// where its point is not hidden, and the visible pieces of each joining line.
-// The depths come from the points under the view's rotation.
-void graph_points_hidden(const HiddenLineIndex& index,
+// where its point is not hidden, and the visible pieces of each joining line,
+// hidden by every surface given. The depths come from the points under the
+// view's rotation.
+void graph_points_hidden(HidingSurfaces hiding,
                          std::span<const SamplePoint> points,
                          std::span<const PlanePoint> projected, int count,
                          const View& view, std::FILE* out,

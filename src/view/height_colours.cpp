@@ -40,20 +40,24 @@ std::array<EscapedColour, height_colour_count> escape_all(
 HeightColourWords::HeightColourWords()
     : words_(escape_all(std::make_index_sequence<height_colour_count>())) {}
 
+HeightRange height_range(const SurfaceGrid& heights, GridSize grid) {
+  const int n = grid.samples();
+  HeightRange range;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) range.take(heights[i][j].z);
+  }
+  return range;
+}
+
 HeightColouring::HeightColouring(const HeightColourWords& words,
                                  const SurfaceGrid& heights, GridSize grid,
                                  double exag)
+    : HeightColouring(words, height_range(heights, grid), exag) {}
+
+HeightColouring::HeightColouring(const HeightColourWords& words,
+                                 HeightRange range, double exag)
     : words_(words) {
-  const int n = grid.samples();
-  double lowest = INFINITY, highest = -INFINITY;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      const double z = heights[i][j].z;
-      if (!std::isfinite(z)) continue;
-      lowest = std::min(lowest, z);
-      highest = std::max(highest, z);
-    }
-  }
+  const double lowest = range.lowest, highest = range.highest;
   const double half_range = 0.5 * highest - 0.5 * lowest;
   const double count = static_cast<double>(height_colour_count);
   if (exag == 0 || !(half_range > 0)) {

@@ -3,7 +3,9 @@
 // black canvas and a white one, and the choice of one for each segment.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -29,6 +31,24 @@ class HeightColourWords {
   std::array<EscapedColour, height_colour_count> words_;
 };
 
+// The lowest and highest finite heights of one or more surfaces; with none,
+// lowest lies above highest.
+struct HeightRange {
+  double lowest = INFINITY, highest = -INFINITY;
+  void take(double z) {
+    if (!std::isfinite(z)) return;
+    lowest = std::min(lowest, z);
+    highest = std::max(highest, z);
+  }
+  void take(const HeightRange& other) {
+    lowest = std::min(lowest, other.lowest);
+    highest = std::max(highest, other.highest);
+  }
+};
+
+// The range of the first grid.samples() rows and columns.
+HeightRange height_range(const SurfaceGrid& heights, GridSize grid);
+
 // The colours of one surface's segments: its heights placed from the lowest
 // to the highest finite one over the samples drawn. The grid holds exag * f,
 // so with a negative exaggeration the order turns over to follow f; with an
@@ -38,6 +58,9 @@ class HeightColouring {
  public:
   HeightColouring(const HeightColourWords& words, const SurfaceGrid& heights,
                   GridSize grid, double exag);
+  // The same over a range of heights given: one scale for several surfaces.
+  HeightColouring(const HeightColourWords& words, HeightRange range,
+                  double exag);
 
   // The table index for the segment between heights z1 and z2, placed by
   // their mean: the lowest height takes the first colour, the highest the

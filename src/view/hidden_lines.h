@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "geometry.h"
 #include "horizon_sweep.h"
@@ -177,6 +178,9 @@ struct SegmentPlace {
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
                        const SpacePoint& b, const SegmentPlace& place,
                        HiddenSpans& hidden);
+
+// The surfaces that hide what is drawn, each by its index.
+using HidingSurfaces = std::span<const HiddenLineIndex* const>;
 
 // Whether a point lies behind some triangle.
 bool point_hidden(const HiddenLineIndex& index, const SpacePoint& point);

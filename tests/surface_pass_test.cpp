@@ -1,0 +1,171 @@
+// Adding, changing, removing and moving further surfaces through the command
+// loop: what the GUI is told, and what each pass draws.
+#include "surface_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "item_line.h"
+#include "protocol_table.h"
+#include "support/loop_run.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// An "S" group's values: slot, kind, text, y, z, u and v ranges, file,
+// colour, shown.
+std::string surface_group(const std::string& slot, const std::string& kind,
+                          const std::string& text, const std::string& colour,
+                          const std::string& file = "",
+                          const std::string& shown = "1") {
+  return protocol::group_text(
+      'S', {slot, kind, text, "", "", "0", "1", "0", "1", file, colour, shown});
+}
+
+std::string torus_group(const std::string& slot) {
+  return protocol::group_text(
+      'S',
+      {slot, "parametric", "(2+cos(v))*cos(u)", "(2+cos(v))*sin(u)", "sin(v)",
+       "0", "6.283185307179586", "0", "6.283185307179586", "", "orange", "1"});
+}
+
+// The colours of the line items of a pass, with how many items have each.
+std::vector<std::pair<std::string, int>> line_colours(
+    const std::vector<std::string>& pass) {
+  std::vector<std::pair<std::string, int>> colours;
+  for (const std::string& line : pass) {
+    const auto read = read_downstream_line(line);
+    if (!read || read->kind != DownstreamKind::line_item) continue;
+    const std::string colour = unescape_tcl(read->word);
+    auto found = std::find_if(colours.begin(), colours.end(),
+                              [&](const auto& c) { return c.first == colour; });
+    if (found == colours.end()) {
+      colours.emplace_back(colour, 1);
+    } else {
+      ++found->second;
+    }
+  }
+  return colours;
+}
+
+// The lines that are not part of a pass's drawing: the calls to the GUI.
+std::vector<std::string> calls(const LoopRun& loop, std::string_view prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : loop.lines()) {
+    if (line.starts_with(prefix)) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(SurfacePass, FurtherSurfacesAreDrawnAfterTheFirstInTheirColours) {
+  LoopRun loop;
+  loop.run(startup_update + surface_group("1", "function", "x", "red") +
+           torus_group("2"));
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 5u);
+  using Colours = std::vector<std::pair<std::string, int>>;
+  // Ten lines of nine segments each way, per surface; the axes after them.
+  EXPECT_EQ(line_colours(passes[3]),
+            (Colours{{"blue", 180}, {"red", 180}, {"grey", 7}}));
+  EXPECT_EQ(
+      line_colours(passes[4]),
+      (Colours{{"blue", 180}, {"red", 180}, {"orange", 180}, {"grey", 7}}));
+  EXPECT_EQ(
+      calls(loop, protocol::surfaces_call_prefix),
+      (std::vector<std::string>{
+          R"x(view::surfaces "function" "x" "" "" "" "" "" "" "" "red" "1")x",
+          R"x(view::surfaces "function" "x" "" "" "" "" "" "" "" "red" "1" )x"
+          R"x("parametric" "(2+cos(v))*cos(u)" "(2+cos(v))*sin(u)" "sin(v)" )x"
+          R"x("0" "6.283185307179586" "0" "6.283185307179586" "" "orange" "1")x"}));
+}
+
+TEST(SurfacePass, RemoveMoveAndHideChangeTheList) {
+  LoopRun loop;
+  loop.run(startup_update + surface_group("1", "function", "x", "red") +
+           surface_group("2", "function", "y", "green") +
+           protocol::group_text('M', {"1"}) + protocol::group_text('X', {"2"}) +
+           surface_group("1", "function", "y", "green", "", "0"));
+  const auto passes = loop.passes();
+  ASSERT_EQ(passes.size(), 8u);
+  using Colours = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(
+      line_colours(passes[5]),
+      (Colours{{"blue", 180}, {"green", 180}, {"red", 180}, {"grey", 7}}));
+  EXPECT_EQ(line_colours(passes[6]),
+            (Colours{{"blue", 180}, {"green", 180}, {"grey", 7}}));
+  EXPECT_EQ(line_colours(passes[7]), (Colours{{"blue", 180}, {"grey", 7}}));
+  EXPECT_EQ(
+      calls(loop, protocol::surfaces_call_prefix).back(),
+      R"x(view::surfaces "function" "y" "" "" "" "" "" "" "" "green" "0")x");
+}
+
+// A request that cannot be carried out opens the error window, changes
+// nothing, and the GUI is told the list as it stands.
+TEST(SurfacePass, BadRequestsChangeNothing) {
+  support::TempDir folder("surface_pass");
+  const std::string ragged = folder.file("ragged.grid");
+  std::ofstream(ragged) << "1 2 3\n4 5\n";
+  struct Row {
+    std::string group;
+    std::string message_part;
+  };
+  const std::vector<Row> rows{
+      {surface_group("3", "function", "x", "red"), "there are only 1"},
+      {surface_group("1", "cone", "x", "red"), "\\\"cone\\\" is no kind"},
+      {surface_group("1", "function", "", "red"), "it has no function"},
+      {surface_group("1", "function", "x+*", "red"), "Function"},
+      {surface_group("1", "function", "x", "nocolour"), "unknown color name"},
+      {surface_group("1", "data", "", "red", ragged), "line 2"},
+      {surface_group("1", "data", "", "red", folder.file("none")), "none"},
+      {protocol::group_text('X', {"2"}), "no surface 2"},
+      {protocol::group_text('M', {"1"}), "no surface 1 with one after it"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.group);
+    LoopRun loop;
+    loop.run(startup_update + surface_group("1", "function", "x", "red") +
+             row.group);
+    const auto errors = calls(loop, protocol::error_call_prefix);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(row.message_part), std::string::npos) << errors[0];
+    EXPECT_EQ(
+        calls(loop, protocol::surfaces_call_prefix).back(),
+        R"x(view::surfaces "function" "x" "" "" "" "" "" "" "" "red" "1")x");
+    EXPECT_EQ(line_colours(loop.passes().back()),
+              (std::vector<std::pair<std::string, int>>{
+                  {"blue", 180}, {"red", 180}, {"grey", 7}}));
+  }
+}
+
+TEST(SurfacePass, TheListHoldsSevenFurtherSurfaces) {
+  LoopRun loop;
+  std::string input = startup_update;
+  for (int k = 1; k <= 8; ++k) {
+    input += surface_group(std::to_string(k), "function", "x", "red");
+  }
+  loop.run(input);
+  EXPECT_EQ(loop.state->further.count, 7);
+  const auto errors = calls(loop, protocol::error_call_prefix);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("at most 8 surfaces"), std::string::npos);
+}
+
+// A data grid smaller than the resolution is drawn with its own lines: four
+// columns and two rows give 2 * 3 + 4 * 1 segments.
+TEST(SurfacePass, SmallDataGridDrawsItsOwnLines) {
+  support::TempDir folder("surface_pass");
+  const std::string grid = folder.file("small.grid");
+  std::ofstream(grid) << "# heights\n1, 2, 3, 4\n\n5 6 7 8\n";
+  LoopRun loop;
+  loop.run(startup_update + protocol::group_text('g', {}) +
+           surface_group("1", "data", "", "brown", grid));
+  using Colours = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(line_colours(loop.passes().back()),
+            (Colours{{"brown", 10}, {"grey", 7}}));
+}
+
+}  // namespace
