@@ -484,14 +484,14 @@ set surfaces::examples {
         {parametric "(2+cos(v))*cos(u)" "(2+cos(v))*sin(u)" "sin(v)"
             0 6.283185 0 6.283185 "" yellow 1}
     }
-    "Sphere cut by a plane" "0.4*x+0.2*y" -1.5 1.5 1 80 20 -1 0 0.4 {
-        {parametric "cos(u)*sin(v)" "sin(u)*sin(v)" "cos(v)"
+    "Sphere cut by a plane" "0.4*x+0.2*y" -3.5 3.5 1 30 24 -0.9 0 0.4 {
+        {parametric "2.5*cos(u)*sin(v)" "2.5*sin(u)*sin(v)" "2.5*cos(v)"
             0 6.283185 0 3.141593 "" red 1}
     }
     "Two functions crossing" "sin(x)*cos(y)" -3 3 1.5 30 24 -1 0 0.4 {
         {function "(x*x-y*y)/8" "" "" "" "" "" "" "" red 1}
     }
-    "Data grid" {} -1 1 1 90 40 -1 0 0.4 {
+    "Data grid" {} -3 3 3 30 40 -1.1 0 0.4 {
         {data "" "" "" "" "" "" "" TERRAIN green 1}
     }
 }
@@ -505,8 +505,11 @@ proc surfaces::example {label} {
     global f data_file AXIS minx maxx miny maxy COLOR RES EXAG ZOOM
     global xrot yrot zrot HIDDEN env
     variable examples
-    set row [lsearch -exact -inline -stride 11 $examples $label]
-    lassign $row label function low high exag zoom res x y z further
+    foreach {name function low high exag zoom res x y z further} $examples {
+        if {$name eq $label} {
+            break
+        }
+    }
     set terrain [lsearch -exact -index 8 $further TERRAIN]
     if {$terrain >= 0} {
         if {![info exists env(TERRAIN)]
