@@ -213,4 +213,69 @@ TEST_P(SurfacesWindowTest, ExamplesClearTheListAndDrawTheirSurfaces) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
+// Names file in the file dialog that a File menu entry opens, as a user
+// types it, and answers it.
+void through_file_dialog(GuiSession& session, const std::string& entry,
+                         const std::string& file) {
+  // The dialog waits for its answer, so it opens after this query.
+  session.eval("after 0 {.controls.mbar.file.menu invoke {" + entry + "}}");
+  ASSERT_EQ(session.wait_for("winfo ismapped .__tk_filedialog", "1"), "1");
+  session.eval(
+      ".__tk_filedialog.contents.f2.ent delete 0 end; "
+      ".__tk_filedialog.contents.f2.ent insert 0 {" +
+      file + "}; .__tk_filedialog.contents.f2.ok invoke");
+  ASSERT_EQ(session.wait_for("winfo ismapped .__tk_filedialog", "0"), "0");
+  ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
+}
+
+// A user draws a torus cut by a plane, the plane made in "Create" and the
+// torus in the Surfaces window, saves it with File, "Save view...", and
+// gets the same list and picture back from "Open view..." after changing
+// both.
+TEST_P(SurfacesWindowTest, TorusAndPlaneFromTheWindowSaveAndOpenAsAView) {
+  TempDir dir("surfaces view");
+  const std::string file = (dir.path() / "torus and plane.view").string();
+  GuiSession session(GetParam());
+  open_surfaces(session);
+  session.eval(
+      ".controls.mbar.surface.menu invoke Create; set f 0.3*x; "
+      "set minx -3.5; set maxx 3.5; set miny -3.5; set maxy 3.5; set EXAG 1; "
+      "set xrot -0.9; set yrot 0; set zrot 0.3; "
+      ".param.frame2.update invoke; .param.frame2.close invoke");
+  session.eval(
+      ".surfaces.buttons.add invoke; .surface_edit.kind.parametric invoke; "
+      "set surfaces::form(x) {(2+cos(v))*cos(u)}; "
+      "set surfaces::form(y) {(2+cos(v))*sin(u)}; "
+      "set surfaces::form(z) sin(v); set surfaces::form(vhigh) 6.283185; "
+      "set surfaces::form(colour) yellow; .surface_edit.action.ok invoke");
+  session.eval(".controls.hidden invoke");
+  ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
+  const std::string torus =
+      "parametric {x = (2+cos(v))*cos(u), y = (2+cos(v))*sin(u), z = sin(v); "
+      "u 0 to 6.283185, v 0 to 6.283185} yellow yes";
+  ASSERT_EQ(listed(session), torus);
+  const std::string picture = session.eval("gui_hook_segments");
+  EXPECT_EQ(session.eval("dict exists [gui_hook_items] line/yellow"), "1");
+  through_file_dialog(session, "Save view...", file);
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  session.eval(
+      ".surfaces.table.list selection set 1; update; "
+      ".surfaces.buttons.remove invoke; set f x; apply");
+  ASSERT_EQ(session.wait_for("gui_hook_idle", "1"), "1");
+  ASSERT_TRUE(session.settle());
+  ASSERT_EQ(listed(session), "");
+  ASSERT_TRUE(session.eval("gui_hook_segments") != picture);
+
+  through_file_dialog(session, "Open view...", file);
+  EXPECT_EQ(listed(session), torus);
+  EXPECT_EQ(session.eval("set f"), "0.3*x");
+  EXPECT_TRUE(session.eval("gui_hook_segments") == picture)
+      << "the picture that was saved";
+  EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
 }  // namespace
