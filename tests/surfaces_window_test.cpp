@@ -172,8 +172,8 @@ TEST_P(SurfacesWindowTest, ExamplesClearTheListAndDrawTheirSurfaces) {
        "u 0 to 6.283185, v 0 to 6.283185} yellow yes",
        "yellow"},
       {"Sphere cut by a plane",
-       "parametric {x = cos(u)*sin(v), y = sin(u)*sin(v), z = cos(v); u 0 to "
-       "6.283185, v 0 to 3.141593} red yes",
+       "parametric {x = 2.5*cos(u)*sin(v), y = 2.5*sin(u)*sin(v), z = "
+       "2.5*cos(v); u 0 to 6.283185, v 0 to 3.141593} red yes",
        "blue red"},
       {"Two functions crossing", "function (x*x-y*y)/8 red yes", "blue red"},
       {"Data grid", "data " + terrain_file + " green yes", "green"},
