@@ -146,6 +146,18 @@ TEST_P(SurfacesWindowTest, ButtonsSendTheirGroupsAndTheListFollowsTheEngine) {
     EXPECT_EQ(buttons_on(session), row.buttons);
   }
 
+  // A file that the engine cannot read opens its error window and leaves
+  // the list as it was.
+  session.eval(
+      ".surfaces.buttons.add invoke; .surface_edit.kind.data invoke; "
+      "set surfaces::form(file) /no/such.grid");
+  EXPECT_EQ(sent_by(session, ".surface_edit.action.ok invoke"),
+            surface("3", {"data", "", "", "", "", "", "", "", "/no/such.grid",
+                          "red", "1"}));
+  EXPECT_EQ(session.wait_for("winfo exists .error0", "1"), "1");
+  EXPECT_EQ(listed(session), "function x-y orange yes\n" + sphere_row);
+  session.eval("destroy .error0");
+
   // A dialog that cannot send says why and keeps its values.
   session.eval(
       ".surfaces.buttons.add invoke; .surface_edit.kind.parametric invoke; "
