@@ -151,9 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   // A new 1.6 MB state per input would spend most of each run faulting in
   // fresh pages; copying a start state into storage kept across runs does not.
-  static const auto start = std::make_unique<const EngineState>();
+  static const auto start = std::make_unique<const EngineSettings>();
   static const auto state = std::make_unique<EngineState>();
-  *state = *start;
+  static_cast<EngineSettings&>(*state) = *start;
+  state->further = {};
   if (command_loop(*state, in.get(), out.get()) != 0) std::abort();
   out.reset();  // flushes what the loop left in the buffer
   if (!checker.line.empty()) {

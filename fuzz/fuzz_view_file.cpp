@@ -1,7 +1,8 @@
 // Reads arbitrary text as a view file. Besides the sanitizers, every input
 // checks the reader's contract: a fault names a line that the text has (or
 // the view as a whole) and says why; a view that reads is in canonical form,
-// so that writing it and reading it back gives the very same view.
+// its further surfaces at most seven and each one the writer takes, so that
+// writing it and reading it back gives the very same view.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,8 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             .empty());
     require(canonical == view.values[i]);
   }
+  require(view.surfaces.size() <= further_surface_capacity);
+  for (const SurfaceBlock& block : view.surfaces) {
+    require(check_surface_block(block).empty());
+  }
   ViewSettings again;
   require(parse_view(format_view(view), again, fault));
   require(again.values == view.values && again.given == view.given);
+  require(again.surfaces == view.surfaces);
   return 0;
 }

@@ -43,6 +43,23 @@ const std::string saved_view =
     "point_colour red\nline_colour grey\nsurface 1\naxes 1\npoints 0\n"
     "hidden_lines 1\nnumbers 1\ncolour_by_height 1\npoint_file \n";
 
+// Further surfaces are drawn too: a torus block adds its items, in its
+// colour, to the SVG.
+TEST(Headless, ViewBlocksAreDrawn) {
+  TempDir dir("headless blocks");
+  const std::string view = dir.file("torus.view");
+  std::ofstream(view) << saved_view
+                      << "surface parametric\nx (2+cos(v))*cos(u)\n"
+                         "y (2+cos(v))*sin(u)\nz sin(v)\nu 0 6.3\nv 0 6.3\n"
+                         "colour #ff8000\nshown 1\n";
+  const std::string out = dir.file("torus.svg");
+  const Ending result =
+      vistrel3d({"--output", out, view, "--set", "colour_by_height=0"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(support::read_file(out).find("rgb(100%,50.196078%,0%)"),
+            std::string::npos);
+}
+
 TEST(Headless, EveryFormatIsWrittenWithItsMagicBytes) {
   const struct {
     const char* name;
@@ -115,6 +132,11 @@ TEST(Headless, ErrorsSayWhatWasWrongAndWriteNothing) {
   const std::string out = dir.file("out.png");
   const std::string missing = dir.file("no such.view");
   const std::string no_folder = dir.file("none/out.png");
+  const std::string no_grid = dir.file("gone.grid");
+  const std::string gone_grid_view = dir.file("grid.view");
+  std::ofstream(gone_grid_view)
+      << saved_view << "surface data\nfile " << no_grid
+      << "\ncolour brown\nshown 1\n";
   const struct {
     std::vector<std::string> args;
     std::string said;
@@ -128,6 +150,9 @@ TEST(Headless, ErrorsSayWhatWasWrongAndWriteNothing) {
        "--size big: a width and a height in pixels expected, as 600x600"},
       {{"--output", out, missing},
        "Cannot open the view \"" + missing + "\": no such file."},
+      {{"--output", out, gone_grid_view},
+       "Cannot open the view \"" + gone_grid_view + "\": Error reading \"" +
+           no_grid + "\": cannot be opened."},
       {{"--output", out, bad_view},
        "Cannot open the view \"" + bad_view +
            "\": line 25, \"zoom 3\": \"zoom\" is given twice."},
@@ -153,7 +178,7 @@ TEST(Headless, ErrorsSayWhatWasWrongAndWriteNothing) {
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
               "vistrel3d: " + row.said);
     EXPECT_EQ(files_in(dir),
-              (std::vector<std::string>{"bad.view", "saved.view"}));
+              (std::vector<std::string>{"bad.view", "grid.view", "saved.view"}));
   }
 }
 

@@ -255,6 +255,17 @@ TEST(ItemLineTest, ReadsEveryLineTheEngineWritesBack) {
        {},
        ""},
       {item + "4.000000 -fill blue -anchor n", false, {}, ""},
+      // The list of further surfaces: eleven escaped values each, or none.
+      {"view::surfaces", true, DownstreamKind::surfaces_call, ""},
+      {R"(view::surfaces "function" "x\[1\]" "" "" "" "" "" "" "" "red" "1")",
+       true, DownstreamKind::surfaces_call,
+       R"( "function" "x[1]" "" "" "" "" "" "" "" "red" "1")"},
+      {R"(view::surfaces "function" "x" "" "" "" "" "" "" "" "red")", false,
+       {}, ""},
+      {R"(view::surfaces "function" "x[1]" "" "" "" "" "" "" "" "red" "1")",
+       false, {}, ""},
+      {R"(view::surfaces  "function")", false, {}, ""},
+      {R"(view::surfaces "a)", false, {}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

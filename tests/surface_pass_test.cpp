@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -166,6 +167,47 @@ TEST(SurfacePass, SmallDataGridDrawsItsOwnLines) {
   using Colours = std::vector<std::pair<std::string, int>>;
   EXPECT_EQ(line_colours(loop.passes().back()),
             (Colours{{"brown", 10}, {"grey", 7}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The drawn items of a pass, without the clear line.
+std::vector<std::string> items(const std::vector<std::string>& pass) {
+  return {pass.begin() + 1, pass.end()};
+}
+
+// A view saved with further surfaces opens, in a fresh engine, to the same
+// picture and the same list; a view whose data file has gone opens nothing.
+TEST(SurfacePass, ViewsKeepTheFurtherSurfaces) {
+  support::TempDir folder("surface_pass");
+  const std::string grid = folder.file("hills.grid");
+  std::ofstream(grid) << "0 1 0\n1 2 1\n0 1 0\n";
+  const std::string view = folder.file("torus.view");
+  LoopRun saved;
+  saved.run(startup_update + protocol::group_text('H', {"1"}) +
+            torus_group("1") +
+            surface_group("2", "data", "", "#8b4513", grid) +
+            protocol::group_text('W', {view}));
+  ASSERT_TRUE(calls(saved, protocol::error_call_prefix).empty());
+  LoopRun opened;
+  opened.run(startup_update + protocol::group_text('O', {view}));
+  ASSERT_TRUE(calls(opened, protocol::error_call_prefix).empty());
+  EXPECT_EQ(items(opened.passes().back()), items(saved.passes().back()));
+  EXPECT_EQ(calls(opened, protocol::surfaces_call_prefix).back(),
+            calls(saved, protocol::surfaces_call_prefix).back());
+
+  std::filesystem::remove(grid);
+  LoopRun refused;
+  refused.run(startup_update + surface_group("1", "function", "x", "red") +
+              protocol::group_text('O', {view}));
+  const auto errors = calls(refused, protocol::error_call_prefix);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Cannot open the view"), std::string::npos);
+  EXPECT_NE(errors[0].find("hills.grid"), std::string::npos);
+  EXPECT_EQ(refused.state->further.count, 1);
+  EXPECT_EQ(refused.state->hidden_lines, 0);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -353,6 +355,353 @@ TEST(ViewFileTest, WritingKeepsPermissionsAndFailsCleanly) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Blocks of further surfaces, as a file holds them after good_view's lines
+// (the first block begins at line 25).
+const std::string torus_block =
+    "surface parametric\n"
+    "x (2 + cos(v)) * cos(u)\n"
+    "y (2 + cos(v)) * sin(u)\n"
+    "z sin(v)\n"
+    "u 0 6.283185307179586\n"
+    "v 0 6.283185307179586\n"
+    "colour orange\n"
+    "shown 1\n";
+const std::string plane_block =
+    "surface function\n"
+    "function x + y\n"
+    "colour green\n"
+    "shown 0\n";
+const std::string terrain_block =
+    "surface data\n"
+    "file terrain.grid\n"
+    "colour #a0522d\n"
+    "shown 1\n";
+
+// A surface of each kind; the members of the other kinds keep their
+// defaults.
+SurfaceBlock function_block(std::string function, std::string colour,
+                            bool shown = true) {
+  SurfaceBlock block;
+  block.kind = "function";
+  block.function = std::move(function);
+  block.colour = std::move(colour);
+  block.shown = shown;
+  return block;
+}
+SurfaceBlock parametric_block(std::array<std::string, 3> xyz,
+                              std::array<double, 4> uv, std::string colour,
+                              bool shown = true) {
+  SurfaceBlock block;
+  block.kind = "parametric";
+  block.x = xyz[0];
+  block.y = xyz[1];
+  block.z = xyz[2];
+  block.u_low = uv[0];
+  block.u_high = uv[1];
+  block.v_low = uv[2];
+  block.v_high = uv[3];
+  block.colour = std::move(colour);
+  block.shown = shown;
+  return block;
+}
+SurfaceBlock data_block(std::string file, std::string colour,
+                        bool shown = true) {
+  SurfaceBlock block;
+  block.kind = "data";
+  block.file = std::move(file);
+  block.colour = std::move(colour);
+  block.shown = shown;
+  return block;
+}
+
+constexpr double two_pi = 6.283185307179586;
+SurfaceBlock torus() {
+  return parametric_block(
+      {"(2 + cos(v)) * cos(u)", "(2 + cos(v)) * sin(u)", "sin(v)"},
+      {0, two_pi, 0, two_pi}, "orange");
+}
+SurfaceBlock plane() { return function_block("x + y", "green", false); }
+SurfaceBlock terrain() { return data_block("terrain.grid", "#a0522d"); }
+
+// block changed by change.
+template <typename Change>
+SurfaceBlock with(SurfaceBlock block, Change change) {
+  change(block);
+  return block;
+}
+
+TEST(ViewFileTest, BlocksReadIntoFurtherSurfaces) {
+  struct Row {
+    const char* name;
+    std::string blocks;  // after good_view
+    std::vector<SurfaceBlock> surfaces;
+  };
+  const auto seven = [] {
+    std::string text;
+    for (int i = 0; i < 7; ++i) text += plane_block;
+    return text;
+  }();
+  const Row rows[] = {
+      {"none", "", {}},
+      {"one of each kind",
+       torus_block + plane_block + terrain_block,
+       {torus(), plane(), terrain()}},
+      {"seven", seven, std::vector<SurfaceBlock>(7, plane())},
+      {"lines in any order, notes between",
+       "surface  data \n# a note\n\nshown 1\ncolour  #a0522d\n"
+       "file \t terrain.grid  \n",
+       {terrain()}},
+      {"numbers and texts in canonical form",
+       "surface parametric\nx  (2 + cos(v)) * cos(u) \n"
+       "y (2 + cos(v)) * sin(u)\t\nz sin(v)\nu  +0.0 \t 6.283185307179586 \n"
+       "v 0e5 6.2831853071795860\ncolour orange\nshown 1\n",
+       {torus()}},
+      {"ranges of any sign and size",
+       "surface parametric\nx u\ny v\nz 1\nu -1e-3 010\nv -2.5 -.5\n"
+       "colour red\nshown 1\n",
+       {parametric_block({"u", "v", "1"}, {-0.001, 10, -2.5, -0.5}, "red")}},
+      {"a file name with blanks",
+       "surface data\nfile  my hills.grid\ncolour red\nshown 1\n",
+       {data_block("my hills.grid", "red")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ViewSettings view;
+    ViewFault fault;
+    ASSERT_TRUE(parse_view(good_view + row.blocks, view, fault)) << fault.why;
+    EXPECT_EQ(view.surfaces, row.surfaces);
+    // The block's "function" and "colour" leave the settings' alone.
+    EXPECT_EQ(view[ViewName::function], "sin(x) * cos(y)");
+    EXPECT_EQ(view[ViewName::colour], "blue");
+    EXPECT_EQ(view[ViewName::surface], "1");
+  }
+}
+
+TEST(ViewFileTest, BadBlocksNameTheirFirstBadLine) {
+  struct Row {
+    std::string blocks;  // after good_view, whose last line is 24
+    std::size_t at;      // the line named
+    std::string why;
+  };
+  const auto eight = [] {
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += plane_block;
+    return text;
+  }();
+  const std::string range_why =
+      "the u must be two finite decimal numbers";
+  // A torus whose u line (line 29) is the one given.
+  const auto torus_u = [](std::string_view u) {
+    std::string text = torus_block;
+    const std::size_t at = text.find("u 0");
+    text.replace(at, text.find('\n', at) - at, u);
+    return text;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"surface function\nx u\n", 26, "a function surface takes no \"x\" line"},
+      {"surface data\nfunction x\n", 26, "a data surface takes no \"function\" line"},
+      {"surface parametric\nfile a.grid\n", 26, "a parametric surface takes no \"file\" line"},
+      {"surface data\nfile a\nfile b\n", 27, "\"file\" is given twice"},
+      {"surface data\nfile a\ncolour red\nshown 1\nshown 1\n", 29, "\"shown\" is given twice"},
+      {"surface function\nfunction  \t \n", 26, "the function is empty"},
+      {"surface function\nfunction\n", 26, "the function is empty"},
+      {"surface data\nfile \n", 26, "the file is empty"},
+      {"surface parametric\nz \n", 26, "the z is empty"},
+      {"surface function\nfunction " + std::string(4096, 'x') + "\n", 26,
+       "the function is longer than 4095 bytes"},
+      {std::string("surface parametric\nx u\0v\n", 24), 26, "the x holds a NUL byte"},
+      {torus_u("u 0"), 29, range_why},
+      {torus_u("u"), 29, range_why},
+      {torus_u("u 0 1 2"), 29, range_why},
+      {torus_u("u 0 1e999"), 29, range_why},
+      {torus_u("u nan 1"), 29, range_why},
+      {torus_u("u 0x1 2"), 29, range_why},
+      {torus_u("u 0,1"), 29, range_why},
+      {torus_u("u one two"), 29, range_why},
+      {"surface data\ncolour bleu\n", 26, "the colour must be a colour that Tk knows"},
+      {"surface data\ncolour light blue\n", 26, "the colour must be one word"},
+      {"surface data\nshown 2\n", 26, "the shown must be 0 or 1"},
+      {"surface data\nshown 1 \n", 26, "the shown must be 0 or 1"},
+      {eight, 53, "a view holds at most 7 further surfaces"},
+      {terrain_block + "zoom 30\n", 29, "\"zoom\" must come before the first further surface"},
+      {terrain_block + "surface 1\n", 29, "\"surface\" must come before the first further surface"},
+      {terrain_block + "surface torus\n", 29, "a further surface's kind must be function, parametric or data"},
+      {terrain_block + "fil a.grid\n", 29, "unknown name \"fil\""},
+      {terrain_block + "x u\n", 29, "a data surface takes no \"x\" line"},
+      // A missing line names the block's first line.
+      {"surface data\ncolour red\nshown 1\n", 25, "it has no \"file\" line"},
+      {terrain_block + "surface parametric\nx u\ny v\nz 1\nu 0 1\ncolour red\nshown 1\n",
+       29, "it has no \"v\" line"},
+      {"surface parametric\nshown 1\n", 25, "it has no \"x\" line"},
+      {"surface function\nfunction x\n", 25, "it has no \"colour\" line"},
+      // but only when no line is bad.
+      {"surface data\ncolour red\nshown 1\nfil a.grid\n", 28, "unknown name \"fil\""},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.blocks.substr(0, 60));
+    const std::string text = good_view + row.blocks;
+    ViewSettings view;
+    ViewFault fault;
+    ASSERT_FALSE(parse_view(text, view, fault));
+    EXPECT_EQ(fault.line, row.at);
+    // The line named, as the file holds it.
+    std::string_view rest = text;
+    for (std::size_t line = 1; line < row.at; ++line) {
+      rest.remove_prefix(rest.find('\n') + 1);
+    }
+    std::string quoted(rest.substr(0, rest.find('\n')));
+    if (quoted.size() > quoted_line_length) {
+      quoted = quoted.substr(0, quoted_line_length) + "...";
+    }
+    if (const auto nul = quoted.find('\0'); nul != std::string::npos) {
+      quoted.replace(nul, 1, "\\0");
+    }
+    EXPECT_EQ(fault.why, "line " + std::to_string(row.at) + ", \"" + quoted +
+                             "\": " + row.why + ".");
+    EXPECT_TRUE(view.surfaces.empty());
+  }
+  // The first surface's switch: 0, 1 or a kind, whose case counts.
+  ViewSettings view;
+  ViewFault fault;
+  EXPECT_FALSE(parse_view(changed("surface", "surface Data"), view, fault));
+  EXPECT_EQ(fault.why,
+            "line 18, \"surface Data\": the surface must be 0 or 1, or a "
+            "further surface's kind: function, parametric or data.");
+}
+
+TEST(ViewFileTest, AMissingSettingIsNamedBeforeABlocksMissingLine) {
+  ViewSettings view;
+  ViewFault fault;
+  EXPECT_FALSE(parse_view(changed("axes", "") + "surface data\n", view, fault));
+  EXPECT_EQ(fault.line, 0u);
+  EXPECT_EQ(fault.why, "it has no \"axes\" line.");
+}
+
+TEST(ViewFileTest, ViewsWithBlocksAreWrittenInOrderAndReadBack) {
+  ViewSettings view;
+  ViewFault fault;
+  ASSERT_TRUE(parse_view(good_view, view, fault)) << fault.why;
+  view.surfaces = {terrain(), torus(), plane()};
+  // Each block after a blank line, its lines in their order.
+  const std::string text = good_view + "\n" + terrain_block + "\n" +
+                           torus_block + "\n" + plane_block;
+  EXPECT_EQ(format_view(view), text);
+
+  support::TempDir dir("views with blocks");
+  const std::string path = dir.file("blocks.view");
+  std::array<char, view_message_capacity> message{};
+  ASSERT_TRUE(write_view_file(path.c_str(), view, message)) << message.data();
+  EXPECT_EQ(support::read_file(path), text);
+  const Outcome out = read(path);
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.view.surfaces, view.surfaces);
+  EXPECT_EQ(out.view.values, view.values);
+
+  // Values not in canonical form are written as they are and read back in
+  // canonical form; only a surface's own kind's lines are written and checked.
+  const struct {
+    const char* name;
+    SurfaceBlock written;
+    SurfaceBlock read;
+  } rows[] = {
+      {"blanks around texts",
+       parametric_block({" u ", "\tv", "u * v "}, {-0.1, 1e300, -0.0, 5e-324},
+                        " red ", false),
+       parametric_block({"u", "v", "u * v"}, {-0.1, 1e300, 0, 5e-324}, "red",
+                        false)},
+      {"a data surface with a function",
+       with(data_block(" a\tb ", "#abc"),
+            [](SurfaceBlock& b) { b.function = "x\ny"; }),
+       data_block("a\tb", "#abc")},
+      {"a function surface with ranges",
+       with(function_block("x", "red"), [](SurfaceBlock& b) { b.u_low = 5; }),
+       function_block("x", "red")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ViewSettings one = view;
+    one.surfaces = {row.written};
+    ASSERT_TRUE(write_view_file(path.c_str(), one, message)) << message.data();
+    const Outcome again = read(path);
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(again.view.surfaces, std::vector<SurfaceBlock>{row.read});
+  }
+}
+
+TEST(ViewFileTest, WritingRefusesBadBlocks) {
+  support::TempDir dir("bad blocks");
+  ViewSettings good;
+  ViewFault fault;
+  ASSERT_TRUE(parse_view(good_view, good, fault)) << fault.why;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    const char* name;
+    SurfaceBlock block;  // the second of two
+    std::string why;
+  };
+  const Row rows[] = {
+      {"no kind", with(plane(), [](SurfaceBlock& b) { b.kind = "torus"; }),
+       "its kind (\"torus\") must be function, parametric or data"},
+      {"empty kind", with(plane(), [](SurfaceBlock& b) { b.kind = ""; }),
+       "its kind (\"\") must be function, parametric or data"},
+      {"empty function",
+       with(plane(), [](SurfaceBlock& b) { b.function = " \t"; }),
+       "the function (\" \t\") is empty"},
+      {"empty x", with(torus(), [](SurfaceBlock& b) { b.x.clear(); }),
+       "the x (\"\") is empty"},
+      {"x with a line break",
+       with(torus(), [](SurfaceBlock& b) { b.x = "u\nzoom 3"; }),
+       "the x (\"u\nzoom 3\") holds a line break"},
+      {"z with a NUL byte",
+       with(torus(), [](SurfaceBlock& b) { b.z = std::string("u\0", 2); }),
+       "the z (\"u\\0\") holds a NUL byte"},
+      {"long file",
+       with(terrain(),
+            [](SurfaceBlock& b) { b.file = std::string(4096, 'f'); }),
+       "the file (\"" + std::string(80, 'f') +
+           "...\") is longer than 4095 bytes"},
+      {"u infinite", with(torus(), [](SurfaceBlock& b) { b.u_high = inf; }),
+       "the u (\"0 inf\") must be two finite decimal numbers"},
+      {"v not a number", with(torus(), [](SurfaceBlock& b) { b.v_low = nan; }),
+       "the v (\"nan 6.283185307179586\") must be two finite decimal "
+       "numbers"},
+      {"colour", with(terrain(), [](SurfaceBlock& b) { b.colour = "bleu"; }),
+       "the colour (\"bleu\") must be a colour that Tk knows"},
+      {"colour of two words",
+       with(terrain(), [](SurfaceBlock& b) { b.colour = "light blue"; }),
+       "the colour (\"light blue\") must be one word"},
+  };
+  std::array<char, view_message_capacity> message{};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(check_surface_block(row.block), row.why);
+    ViewSettings view = good;
+    view.surfaces = {terrain(), row.block};
+    const std::string path = dir.file("bad.view");
+    EXPECT_FALSE(write_view_file(path.c_str(), view, message));
+    EXPECT_EQ(std::string(message.data()),
+              "Cannot save the view as \"" + path +
+                  "\": further surface 2: " + row.why + ".");
+  }
+  ViewSettings crowded = good;
+  crowded.surfaces.assign(8, plane());
+  const std::string path = dir.file("crowded.view");
+  EXPECT_FALSE(write_view_file(path.c_str(), crowded, message));
+  EXPECT_EQ(std::string(message.data()),
+            "Cannot save the view as \"" + path +
+                "\": it has more than 7 further surfaces.");
+  // Nothing was written.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            0);
+  crowded.surfaces.pop_back();
+  EXPECT_TRUE(write_view_file(path.c_str(), crowded, message))
+      << message.data();
 }
 
 TEST(ViewFileTest, CheckedValuesForTheCommandLine) {

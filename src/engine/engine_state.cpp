@@ -12,7 +12,7 @@ void set_text(TextBuffer<N>& buffer, const char* text) {
 
 }  // namespace
 
-EngineState::EngineState() {
+EngineSettings::EngineSettings() {
   set_text(function_text, "xy+s");
   set_text(color, "blue");
   set_text(point_color, "red");
@@ -25,7 +25,7 @@ EngineState::EngineState() {
   refresh_axis_points(*this);
 }
 
-void refresh_axis_points(EngineState& state) {
+void refresh_axis_points(EngineSettings& state) {
   state.axis_points[0].x = state.minx;
   state.axis_points[1].x = state.maxx;
   state.axis_points[3].y = state.maxy;

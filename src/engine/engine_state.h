@@ -13,10 +13,11 @@
 #include "surface_list.h"
 #include "text_buffer.h"
 
-// About 4 MB: make it once on the heap, never on a stack.
-struct EngineState {
+// Everything the engine keeps but its further surfaces: values alone, so
+// that a start state can be copied over a used one.
+struct EngineSettings {
   // Start values, with the axis chain built from the start domain.
-  EngineState();
+  EngineSettings();
 
   double xrot = 0.392, yrot = 0.196, zrot = 0.196;
   double zoom = 30.0;
@@ -66,8 +67,6 @@ struct EngineState {
   // Every line the last drawing pass wrote into the shell: the picture that
   // a save writes.
   std::string picture;
-  // The surfaces after the first.
-  FurtherSurfaces further;
   // What the pass's "S", "X" or "M" group says: the surface's number and,
   // for "S", its kind's word and its description.
   struct SurfaceRequest {
@@ -76,6 +75,13 @@ struct EngineState {
     SurfaceDescription description;
   };
   SurfaceRequest surface_request;
+};
+
+// About 4 MB, and more for each further surface: make it once on the heap,
+// never on a stack.
+struct EngineState : EngineSettings {
+  // The surfaces after the first.
+  FurtherSurfaces further;
   // The data grid reader's room, made when a data grid is first read.
   std::unique_ptr<DataGridScratch> data_scratch;
 };
@@ -103,4 +109,4 @@ struct PassFlags {
 };
 
 // Sets the four domain copies of the axis chain from the state's domain.
-void refresh_axis_points(EngineState& state);
+void refresh_axis_points(EngineSettings& state);

@@ -135,6 +135,12 @@ int draw_headless(const Arguments& arguments, std::FILE* err) {
     view.set(ViewName::canvas, std::to_string(state->canvas_width) + "x" +
                                    std::to_string(state->canvas_height));
   }
+  if (std::string why; !take_view_surfaces(view, *state, why)) {
+    return fail(err, arguments.view_file.empty()
+                         ? why
+                         : "Cannot open the view \"" + arguments.view_file +
+                               "\": " + why);
+  }
   PassFlags flags;
   take_view(view, *state, flags);
   std::string items;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "downstream.h"
+#include "surface_pass.h"
 
 namespace {
 
@@ -38,7 +39,61 @@ void write_settings(std::FILE* out, const ViewSettings& view) {
   write_view_call(out, settings);
 }
 
+// A further surface as a view file's block holds it.
+SurfaceBlock block_of(const SurfaceDescription& d) {
+  SurfaceBlock block;
+  block.kind = surface_kind_word(d.kind);
+  switch (d.kind) {
+    case SurfaceKind::function:
+      block.function = text_of(d.text);
+      break;
+    case SurfaceKind::parametric:
+      block.x = text_of(d.text);
+      block.y = text_of(d.y_text);
+      block.z = text_of(d.z_text);
+      block.u_low = d.u.low, block.u_high = d.u.high;
+      block.v_low = d.v.low, block.v_high = d.v.high;
+      break;
+    case SurfaceKind::data:
+      block.file = text_of(d.file);
+      break;
+  }
+  block.colour = text_of(d.colour);
+  block.shown = d.shown != 0;
+  return block;
+}
+
+// The description that a checked block gives.
+SurfaceDescription description_of(const SurfaceBlock& block) {
+  SurfaceDescription d;
+  read_surface_kind(block.kind, d.kind);
+  store_text(d.text,
+             d.kind == SurfaceKind::function ? block.function : block.x);
+  store_text(d.y_text, block.y);
+  store_text(d.z_text, block.z);
+  d.u = {block.u_low, block.u_high};
+  d.v = {block.v_low, block.v_high};
+  store_text(d.file, block.file);
+  store_text(d.colour, block.colour);
+  d.shown = block.shown ? 1 : 0;
+  return d;
+}
+
 }  // namespace
+
+bool take_view_surfaces(const ViewSettings& view, EngineState& state,
+                        std::string& why) {
+  FurtherSurfaces list;
+  for (const SurfaceBlock& block : view.surfaces) {
+    const int slot = list.count + 1;
+    if (!set_further_surface(list, slot, description_of(block),
+                             state.data_scratch, why)) {
+      return false;
+    }
+  }
+  state.further = std::move(list);
+  return true;
+}
 
 ViewSettings view_of_state(const EngineState& s) {
   ViewSettings view;
@@ -71,6 +126,9 @@ ViewSettings view_of_state(const EngineState& s) {
   view.set(ViewName::numbers, on_off(s.axis_numbers != 0));
   view.set(ViewName::colour_by_height, on_off(s.height_colours != 0));
   view.set(ViewName::point_file, shown_points ? points : "");
+  for (int k = 0; k < s.further.count; ++k) {
+    view.surfaces.push_back(block_of(s.further[k].description));
+  }
   return view;
 }
 
@@ -139,6 +197,15 @@ void view_file_work(EngineState& state, PassFlags& flags, std::FILE* out) {
     write_error_window(out, message.data());
     return;
   }
+  // The further surfaces first: a data file that cannot be read leaves the
+  // whole view unopened.
+  if (std::string why; !take_view_surfaces(view, state, why)) {
+    write_error_window(out, "Cannot open the view \"" +
+                                std::string(state.view_path.data()) +
+                                "\": " + why);
+    return;
+  }
   take_view(view, state, flags);
   write_settings(out, view);
+  write_surface_list(state, out);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "engine_state.h"
 #include "view_file.h"
@@ -17,6 +18,12 @@ ViewSettings view_of_state(const EngineState& state);
 // canvas's smaller side to the recorded one, so that the picture keeps its
 // share of the canvas; view's zoom then holds the scaled zoom.
 void take_view(ViewSettings& view, EngineState& state, PassFlags& flags);
+
+// Gives the state the view's further surfaces, each read (its data file,
+// its texts) as an "S" group's is. When one cannot be read the state keeps
+// its list, and why says which and why.
+bool take_view_surfaces(const ViewSettings& view, EngineState& state,
+                        std::string& why);
 
 // The work of an "O" or "W" line: opens the named view (its settings then
 // go to the GUI's globals, and the pass draws it) or saves the state as

@@ -186,6 +186,30 @@ std::optional<DownstreamLine> read_view_call(std::string_view line) {
   return read;
 }
 
+// "view::surfaces" followed by ' "VALUE"' eleven times a surface, each
+// value escaped; none when there is no further surface.
+std::optional<DownstreamLine> read_surfaces_call(std::string_view line) {
+  DownstreamLine read;
+  read.kind = DownstreamKind::surfaces_call;
+  std::size_t pos = protocol::surfaces_call_prefix.size();
+  read.word = line.substr(pos);
+  std::size_t values = 0;
+  while (pos < line.size()) {
+    if (line.substr(pos, 2) != " \"") return std::nullopt;
+    pos += 2;
+    const std::size_t value = pos;
+    while (pos < line.size() && line[pos] != '"') {
+      pos += line[pos] == '\\' ? 2 : 1;
+    }
+    if (pos >= line.size()) return std::nullopt;
+    if (!is_escaped(line.substr(value, pos - value))) return std::nullopt;
+    ++pos;
+    ++values;
+  }
+  if (values % protocol::surface_call_values != 0) return std::nullopt;
+  return read;
+}
+
 }  // namespace
 
 std::optional<ItemLine> parse_item_line(std::string_view line) {
@@ -216,6 +240,9 @@ std::optional<DownstreamLine> read_downstream_line(std::string_view line) {
   }
   if (line.starts_with(protocol::text_item_prefix)) return read_text_item(line);
   if (line.starts_with(protocol::view_call_prefix)) return read_view_call(line);
+  if (line.starts_with(protocol::surfaces_call_prefix)) {
+    return read_surfaces_call(line);
+  }
   ItemKind kind = ItemKind::line;
   const std::size_t colour =
       read_item(line, kind, read.coords, max_printed_digits);

@@ -40,7 +40,8 @@ enum class DownstreamKind {
   rectangle_item,
   text_item,
   error_call,
-  view_call
+  view_call,
+  surfaces_call
 };
 
 struct DownstreamLine {
@@ -51,8 +52,8 @@ struct DownstreamLine {
   // A text item's text, escaped as written; empty for the others.
   std::string_view text;
   // As written, escaped, pointing into the line: the item's colour, the
-  // error call's message, or the view call's names and values; empty for
-  // the clear.
+  // error call's message, or the view or surfaces call's names and values;
+  // empty for the clear.
   std::string_view word;
   // A text item's anchor as written (one of protocol::text_anchor_names),
   // pointing into the line; empty when the item has none, which means

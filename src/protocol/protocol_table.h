@@ -165,6 +165,7 @@ inline constexpr std::string_view view_call_prefix = "view::opened";
 // text (a function's, or x(u, v)), y(u, v), z(u, v), the low and high ends
 // of u and of v, the data file, the colour and 1 or 0 for shown.
 inline constexpr std::string_view surfaces_call_prefix = "view::surfaces";
+inline constexpr std::size_t surface_call_values = 11;
 
 // The characters that Tcl reads as substitution, quoting or command syntax
 // inside or outside double quotes; text from outside gets a backslash before

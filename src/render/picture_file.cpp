@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "atomic_file.h"
+#include "png_writer.h"
 
 namespace {
 
@@ -125,9 +126,7 @@ bool render_picture(const Picture& picture, PictureFormat format,
     pixels.on_pixels = true;
     if (!draw_picture(cr.get(), picture, pixels, reason)) return false;
     if (failed_status(cairo_status(cr.get()), sink, reason)) return false;
-    const cairo_status_t status =
-        cairo_surface_write_to_png_stream(surface.get(), write_to_sink, &sink);
-    return !failed_status(status, sink, reason);
+    return write_png(surface.get(), write, context, reason);
   }
   Surface surface = vector_surface(format, sink, width, height);
   if (!surface) {

@@ -197,6 +197,172 @@ std::string_view next_line(std::string_view& text) {
   return line;
 }
 
+// The lines of a further surface's block, in the order that one is written.
+enum class BlockLine : std::uint8_t {
+  function,
+  x,
+  y,
+  z,
+  u,
+  v,
+  file,
+  colour,
+  shown,
+};
+
+// How a block's line is checked.
+enum class BlockValue : std::uint8_t {
+  text,    // not empty once blanks at both ends are dropped
+  range,   // two finite numbers, low then high (either may be larger)
+  colour,  // as the colour setting is
+  on_off,  // exactly 0 or 1
+};
+
+struct BlockLineRow {
+  std::string_view name;
+  BlockValue value;
+  unsigned kinds;  // the kinds that have it: a bit each, as kind_bit gives
+};
+
+constexpr unsigned function_surface = 1, parametric_surface = 2,
+                   data_surface = 4, every_surface = 7;
+
+// Indexed by BlockLine. Inside a block, "function" and "colour" are the
+// block's, not the settings'.
+constexpr std::array<BlockLineRow, 9> block_lines{{
+    {"function", BlockValue::text, function_surface},
+    {"x", BlockValue::text, parametric_surface},
+    {"y", BlockValue::text, parametric_surface},
+    {"z", BlockValue::text, parametric_surface},
+    {"u", BlockValue::range, parametric_surface},
+    {"v", BlockValue::range, parametric_surface},
+    {"file", BlockValue::text, data_surface},
+    {"colour", BlockValue::colour, every_surface},
+    {"shown", BlockValue::on_off, every_surface},
+}};
+
+// The bit of a kind of surface in BlockLineRow::kinds; 0 for no kind.
+unsigned kind_bit(std::string_view kind) {
+  for (std::size_t i = 0; i < surface_kinds.size(); ++i) {
+    if (surface_kinds[i] == kind) return 1u << i;
+  }
+  return 0;
+}
+
+// "LOW HIGH": two decimal numbers, finite. The sampling runs from the first
+// to the second, so either may be the larger.
+bool read_range(std::string_view value, double& low, double& high) {
+  const std::string_view bare = trimmed(value);
+  const std::size_t blank = bare.find_first_of(" \t");
+  if (blank == std::string_view::npos) return false;
+  const std::string_view first = bare.substr(0, blank);
+  const std::string_view second = trimmed(bare.substr(blank));
+  if (!is_decimal_number(first) || !is_decimal_number(second)) return false;
+  const double read_low = view_number(first);
+  const double read_high = view_number(second);
+  if (!std::isfinite(read_low) || !std::isfinite(read_high)) return false;
+  low = read_low;
+  high = read_high;
+  return true;
+}
+
+std::string format_range(double low, double high) {
+  return format_view_number(low) + " " + format_view_number(high);
+}
+
+// A block's line's value as a file holds it.
+std::string block_value(const SurfaceBlock& block, BlockLine line) {
+  switch (line) {
+    case BlockLine::function:
+      return block.function;
+    case BlockLine::x:
+      return block.x;
+    case BlockLine::y:
+      return block.y;
+    case BlockLine::z:
+      return block.z;
+    case BlockLine::u:
+      return format_range(block.u_low, block.u_high);
+    case BlockLine::v:
+      return format_range(block.v_low, block.v_high);
+    case BlockLine::file:
+      return block.file;
+    case BlockLine::colour:
+      return block.colour;
+    case BlockLine::shown:
+      return block.shown ? "1" : "0";
+  }
+  return {};
+}
+
+// Takes a checked value, in canonical form, into the block.
+void set_block_value(SurfaceBlock& block, BlockLine line,
+                     std::string canonical) {
+  switch (line) {
+    case BlockLine::function:
+      block.function = std::move(canonical);
+      break;
+    case BlockLine::x:
+      block.x = std::move(canonical);
+      break;
+    case BlockLine::y:
+      block.y = std::move(canonical);
+      break;
+    case BlockLine::z:
+      block.z = std::move(canonical);
+      break;
+    case BlockLine::u:
+      read_range(canonical, block.u_low, block.u_high);
+      break;
+    case BlockLine::v:
+      read_range(canonical, block.v_low, block.v_high);
+      break;
+    case BlockLine::file:
+      block.file = std::move(canonical);
+      break;
+    case BlockLine::colour:
+      block.colour = std::move(canonical);
+      break;
+    case BlockLine::shown:
+      block.shown = canonical == "1";
+      break;
+  }
+}
+
+// Why value is no value of a block's line ("is empty", ...; empty when it is
+// one); when it is, canonical holds its canonical form.
+std::string check_block_value(BlockLine line, std::string_view value,
+                              std::string& canonical) {
+  if (value.size() > longest_view_value) {
+    return "is longer than " + std::to_string(longest_view_value) + " bytes";
+  }
+  if (value.find('\0') != std::string_view::npos) return "holds a NUL byte";
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    return "holds a line break";
+  }
+  switch (block_lines[static_cast<std::size_t>(line)].value) {
+    case BlockValue::text: {
+      const std::string_view bare = trimmed(value);
+      if (bare.empty()) return "is empty";
+      canonical = bare;
+      return {};
+    }
+    case BlockValue::range: {
+      double low = 0, high = 0;
+      if (!read_range(value, low, high)) {
+        return "must be two finite decimal numbers";
+      }
+      canonical = format_range(low, high);
+      return {};
+    }
+    case BlockValue::colour:
+      return std::string(check_kind(ViewKind::colour, value, canonical));
+    case BlockValue::on_off:
+      return std::string(check_kind(ViewKind::on_off, value, canonical));
+  }
+  return {};
+}
+
 // The reason for a value's line, or "" when the value is good.
 std::string check_line_value(ViewName name, std::string_view value,
                              std::string& canonical) {
@@ -237,6 +403,201 @@ std::string system_error(int error) {
   return lower_start(std::strerror(error));
 }
 
+std::string line_message(const LineFault& fault) {
+  return "line " + std::to_string(fault.line) + ", \"" +
+         quoted_line(fault.text) + "\": " + fault.why + ".";
+}
+
+// A further surface as read so far, with its "surface KIND" line.
+struct BlockRead {
+  SurfaceBlock surface;
+  unsigned kind = 0;  // kind_bit of its kind
+  std::size_t line = 0;
+  std::string_view text;
+  std::array<bool, block_lines.size()> given{};
+};
+
+// Reads a view line by line: the settings, then the blocks of the further
+// surfaces, each begun by a "surface KIND" line.
+class ViewReader {
+ public:
+  // Reads one line that is neither blank nor a note.
+  void read_line(std::size_t number, std::string_view line);
+  // The view read, or the first fault: the first bad line, else the first
+  // missing line.
+  bool finish(ViewSettings& view, ViewFault& fault);
+
+ private:
+  std::string read_setting(std::size_t number, std::string_view line,
+                           std::string_view spelled, std::string_view value);
+  std::string begin_block(std::size_t number, std::string_view line,
+                          std::string_view kind);
+  std::string read_block_line(std::string_view spelled, std::string_view value);
+  void check_pairs();
+  bool lacks_a_line(ViewFault& fault) const;
+
+  ViewSettings read_;
+  std::array<std::size_t, view_name_count> line_of_{};
+  std::array<std::string_view, view_name_count> text_of_{};
+  std::vector<BlockRead> blocks_;
+  std::vector<LineFault> faults_;
+};
+
+void ViewReader::read_line(std::size_t number, std::string_view line) {
+  std::string why;
+  if (line.front() == ' ' || line.front() == '\t') {
+    why = "the line must begin with a setting's name";
+  } else {
+    const std::size_t blank = line.find_first_of(" \t");
+    const std::string_view spelled = line.substr(0, blank);
+    const std::string_view value = blank == std::string_view::npos
+                                       ? std::string_view()
+                                       : line.substr(blank + 1);
+    if (spelled == "surface" && kind_bit(trimmed(value)) != 0) {
+      why = begin_block(number, line, trimmed(value));
+    } else if (!blocks_.empty()) {
+      why = read_block_line(spelled, value);
+    } else {
+      why = read_setting(number, line, spelled, value);
+    }
+  }
+  if (!why.empty()) faults_.push_back({number, line, std::move(why)});
+}
+
+std::string ViewReader::read_setting(std::size_t number, std::string_view line,
+                                     std::string_view spelled,
+                                     std::string_view value) {
+  ViewName name{};
+  if (!find_view_name(spelled, name)) {
+    return "unknown name \"" + std::string(spelled) + "\"";
+  }
+  if (read_.has(name)) return "\"" + std::string(spelled) + "\" is given twice";
+  std::string canonical;
+  std::string why = check_line_value(name, value, canonical);
+  // In a file, "surface" may also begin a block.
+  if (name == ViewName::surface && why == "the surface must be 0 or 1") {
+    why += ", or a further surface's kind: function, parametric or data";
+  }
+  read_.set(name, why.empty() ? canonical : std::string(value));
+  line_of_[static_cast<std::size_t>(name)] = number;
+  text_of_[static_cast<std::size_t>(name)] = line;
+  return why;
+}
+
+std::string ViewReader::begin_block(std::size_t number, std::string_view line,
+                                    std::string_view kind) {
+  BlockRead block;
+  block.surface.kind = kind;
+  block.kind = kind_bit(kind);
+  block.line = number;
+  block.text = line;
+  // Blocks past the last one a view holds share one place: the first of
+  // them is named anyway.
+  if (blocks_.size() > further_surface_capacity) {
+    blocks_.back() = std::move(block);
+  } else {
+    blocks_.push_back(std::move(block));
+  }
+  if (blocks_.size() > further_surface_capacity) {
+    return "a view holds at most " + std::to_string(further_surface_capacity) +
+           " further surfaces";
+  }
+  return {};
+}
+
+std::string ViewReader::read_block_line(std::string_view spelled,
+                                        std::string_view value) {
+  BlockRead& block = blocks_.back();
+  const auto row =
+      std::find_if(block_lines.begin(), block_lines.end(),
+                   [&](const BlockLineRow& r) { return r.name == spelled; });
+  const std::string quoted = "\"" + std::string(spelled) + "\"";
+  if (row == block_lines.end()) {
+    ViewName name{};
+    if (!find_view_name(spelled, name)) return "unknown name " + quoted;
+    if (name == ViewName::surface && value != "0" && value != "1") {
+      return "a further surface's kind must be function, parametric or data";
+    }
+    return quoted + " must come before the first further surface";
+  }
+  if ((row->kinds & block.kind) == 0) {
+    return "a " + block.surface.kind + " surface takes no " + quoted + " line";
+  }
+  const auto index = static_cast<std::size_t>(row - block_lines.begin());
+  if (block.given[index]) return quoted + " is given twice";
+  block.given[index] = true;
+  std::string canonical;
+  const auto line = static_cast<BlockLine>(index);
+  const std::string why = check_block_value(line, value, canonical);
+  if (!why.empty()) return "the " + std::string(spelled) + " " + why;
+  set_block_value(block.surface, line, std::move(canonical));
+  return {};
+}
+
+// The surface is drawn exactly when there is a function, the points exactly
+// when there is a point file.
+void ViewReader::check_pairs() {
+  const struct {
+    ViewName on_off, value;
+    const char* why;
+  } pairs[] = {
+      {ViewName::surface, ViewName::function,
+       "the surface is shown exactly when there is a function"},
+      {ViewName::points, ViewName::point_file,
+       "the points are shown exactly when there is a point file"},
+  };
+  for (const auto& pair : pairs) {
+    if (!read_.has(pair.on_off) || !read_.has(pair.value)) continue;
+    const std::string& on = read_[pair.on_off];
+    if (on != "0" && on != "1") continue;
+    if ((on == "1") != !trimmed(read_[pair.value]).empty()) {
+      const auto index = static_cast<std::size_t>(pair.on_off);
+      faults_.push_back({line_of_[index], text_of_[index], pair.why});
+    }
+  }
+}
+
+// A setting's missing line names the view as a whole; a block's names the
+// block's "surface" line.
+bool ViewReader::lacks_a_line(ViewFault& fault) const {
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    if (!read_.given[i] && !settings[i].optional) {
+      fault.line = 0;
+      fault.why = "it has no \"" + std::string(settings[i].name) + "\" line.";
+      return true;
+    }
+  }
+  for (const BlockRead& block : blocks_) {
+    for (std::size_t i = 0; i < block_lines.size(); ++i) {
+      if ((block_lines[i].kinds & block.kind) == 0 || block.given[i]) continue;
+      fault.line = block.line;
+      fault.why = line_message(
+          {block.line, block.text,
+           "it has no \"" + std::string(block_lines[i].name) + "\" line"});
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ViewReader::finish(ViewSettings& view, ViewFault& fault) {
+  check_pairs();
+  if (!faults_.empty()) {
+    const LineFault& first = *std::min_element(
+        faults_.begin(), faults_.end(),
+        [](const LineFault& a, const LineFault& b) { return a.line < b.line; });
+    fault.line = first.line;
+    fault.why = line_message(first);
+    return false;
+  }
+  if (lacks_a_line(fault)) return false;
+  for (BlockRead& block : blocks_) {
+    read_.surfaces.push_back(std::move(block.surface));
+  }
+  view = std::move(read_);
+  return true;
+}
+
 }  // namespace
 
 std::span<const ViewSetting> view_settings() { return settings; }
@@ -249,6 +610,26 @@ bool find_view_name(std::string_view name, ViewName& found) {
     }
   }
   return false;
+}
+
+std::string check_surface_block(const SurfaceBlock& block) {
+  const unsigned kind = kind_bit(block.kind);
+  if (kind == 0) {
+    return "its kind (\"" + quoted_line(block.kind) +
+           "\") must be function, parametric or data";
+  }
+  for (std::size_t i = 0; i < block_lines.size(); ++i) {
+    if ((block_lines[i].kinds & kind) == 0) continue;
+    const std::string value = block_value(block, static_cast<BlockLine>(i));
+    std::string canonical;
+    const std::string why =
+        check_block_value(static_cast<BlockLine>(i), value, canonical);
+    if (!why.empty()) {
+      return "the " + std::string(block_lines[i].name) + " (\"" +
+             quoted_line(value) + "\") " + why;
+    }
+  }
+  return {};
 }
 
 std::string_view check_view_value(ViewName name, std::string_view value,
@@ -295,75 +676,13 @@ double view_number(std::string_view value) {
 }
 
 bool parse_view(std::string_view text, ViewSettings& view, ViewFault& fault) {
-  ViewSettings read;
-  std::array<std::size_t, view_name_count> line_of{};
-  std::array<std::string_view, view_name_count> text_of{};
-  std::vector<LineFault> faults;
+  ViewReader reader;
   for (std::size_t number = 1; !text.empty(); ++number) {
     const std::string_view line = next_line(text);
     if (trimmed(line).empty() || line.front() == '#') continue;
-    std::string why;
-    ViewName name{};
-    if (line.front() == ' ' || line.front() == '\t') {
-      why = "the line must begin with a setting's name";
-    } else {
-      const std::size_t blank = line.find_first_of(" \t");
-      const std::string_view spelled = line.substr(0, blank);
-      const std::string_view value = blank == std::string_view::npos
-                                         ? std::string_view()
-                                         : line.substr(blank + 1);
-      if (!find_view_name(spelled, name)) {
-        why = "unknown name \"" + std::string(spelled) + "\"";
-      } else if (read.has(name)) {
-        why = "\"" + std::string(spelled) + "\" is given twice";
-      } else {
-        std::string canonical;
-        why = check_line_value(name, value, canonical);
-        read.set(name, why.empty() ? canonical : std::string(value));
-        line_of[static_cast<std::size_t>(name)] = number;
-        text_of[static_cast<std::size_t>(name)] = line;
-      }
-    }
-    if (!why.empty()) faults.push_back({number, line, std::move(why)});
+    reader.read_line(number, line);
   }
-  // The surface is drawn exactly when there is a function, the points
-  // exactly when there is a point file.
-  const struct {
-    ViewName on_off, value;
-    const char* why;
-  } pairs[] = {
-      {ViewName::surface, ViewName::function,
-       "the surface is shown exactly when there is a function"},
-      {ViewName::points, ViewName::point_file,
-       "the points are shown exactly when there is a point file"},
-  };
-  for (const auto& pair : pairs) {
-    if (!read.has(pair.on_off) || !read.has(pair.value)) continue;
-    const std::string& on = read[pair.on_off];
-    if (on != "0" && on != "1") continue;
-    if ((on == "1") != !trimmed(read[pair.value]).empty()) {
-      const auto index = static_cast<std::size_t>(pair.on_off);
-      faults.push_back({line_of[index], text_of[index], pair.why});
-    }
-  }
-  if (!faults.empty()) {
-    const LineFault& first = *std::min_element(
-        faults.begin(), faults.end(),
-        [](const LineFault& a, const LineFault& b) { return a.line < b.line; });
-    fault.line = first.line;
-    fault.why = "line " + std::to_string(first.line) + ", \"" +
-                quoted_line(first.text) + "\": " + first.why + ".";
-    return false;
-  }
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    if (!read.given[i] && !settings[i].optional) {
-      fault.line = 0;
-      fault.why = "it has no \"" + std::string(settings[i].name) + "\" line.";
-      return false;
-    }
-  }
-  view = std::move(read);
-  return true;
+  return reader.finish(view, fault);
 }
 
 bool read_view_file(const char* path, ViewSettings& view,
@@ -423,6 +742,17 @@ std::string format_view(const ViewSettings& view) {
     text += view.values[i];
     text += '\n';
   }
+  for (const SurfaceBlock& block : view.surfaces) {
+    text += "\nsurface " + block.kind + "\n";
+    const unsigned kind = kind_bit(block.kind);
+    for (std::size_t i = 0; i < block_lines.size(); ++i) {
+      if ((block_lines[i].kinds & kind) == 0) continue;
+      text += block_lines[i].name;
+      text += ' ';
+      text += block_value(block, static_cast<BlockLine>(i));
+      text += '\n';
+    }
+  }
   return text;
 }
 
@@ -444,6 +774,22 @@ bool write_view_file(const char* path, const ViewSettings& view,
       write_message(message, opening, path,
                     "the " + std::string(settings[i].name) + " (\"" + shown +
                         "\") " + std::string(why) + ".");
+      return false;
+    }
+  }
+  if (view.surfaces.size() > further_surface_capacity) {
+    write_message(message, opening, path,
+                  "it has more than " +
+                      std::to_string(further_surface_capacity) +
+                      " further surfaces.");
+    return false;
+  }
+  for (std::size_t i = 0; i < view.surfaces.size(); ++i) {
+    const std::string why = check_surface_block(view.surfaces[i]);
+    if (!why.empty()) {
+      write_message(
+          message, opening, path,
+          "further surface " + std::to_string(i + 1) + ": " + why + ".");
       return false;
     }
   }

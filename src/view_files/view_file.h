@@ -1,8 +1,10 @@
 // View files: every setting that makes a picture, one line each, its name,
 // one blank and its value; blank lines and lines that begin with "#" are
-// notes. The reader checks every line and names the first bad one; values
-// are kept in one canonical form (numbers decimal, shortest that reads back
-// the same double), so that whoever reads them next reads the same values.
+// notes. After the settings come up to seven blocks, each a further surface:
+// a "surface KIND" line, then that surface's own lines. The reader checks
+// every line and names the first bad one; values are kept in one canonical
+// form (numbers decimal, shortest that reads back the same double), so that
+// whoever reads them next reads the same values.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Each setting, in the order that a view file is written.
 enum class ViewName : std::uint8_t {
@@ -73,10 +76,38 @@ inline constexpr std::size_t quoted_line_length = 80;
 // bytes a character) and the reason.
 inline constexpr std::size_t view_message_capacity = 4096 + 4 * 80 + 512;
 
+// How many surfaces a view holds besides the first (the settings' own).
+inline constexpr std::size_t further_surface_capacity = 7;
+
+// A further surface, as its block in a view file describes it. Texts, so
+// that view files stay independent of the engine that samples them.
+struct SurfaceBlock {
+  std::string kind;      // "function", "parametric" or "data"
+  std::string function;  // function: z = f(x, y) over the view's domain
+  std::string x, y, z;   // parametric: x(u, v), y(u, v) and z(u, v)
+  double u_low = 0, u_high = 1, v_low = 0, v_high = 1;  // parametric
+  std::string file;  // data: a data grid file
+  std::string colour;
+  bool shown = true;
+
+  bool operator==(const SurfaceBlock&) const = default;
+};
+
+// The kinds of further surface, as a block's "surface" line names them.
+inline constexpr std::array<std::string_view, 3> surface_kinds{
+    "function", "parametric", "data"};
+
+// Why block is no surface a view may hold, as "the colour (\"bleu\") must be
+// a colour that Tk knows"; empty when it is one. Only the lines of its kind
+// count: a data surface's function may be anything.
+std::string check_surface_block(const SurfaceBlock& block);
+
 // The settings of one view, each value in canonical form.
 struct ViewSettings {
   std::array<std::string, view_name_count> values;
   std::array<bool, view_name_count> given{};
+  // The further surfaces in file order, at most further_surface_capacity.
+  std::vector<SurfaceBlock> surfaces;
 
   const std::string& operator[](ViewName name) const {
     return values[static_cast<std::size_t>(name)];
@@ -107,7 +138,9 @@ std::string format_view_number(double value);
 
 // Reads a view from text. On a fault, why holds the reason ("line 3,
 // \"zom 30\": unknown name \"zom\"." or "it has no \"axes\" line.") and
-// line the number of the first bad line (0: the view as a whole).
+// line the number of the first bad line (0: the view as a whole). A line
+// missing from a block names the block's "surface" line. Missing lines are
+// named only when no line is bad.
 struct ViewFault {
   std::size_t line = 0;
   std::string why;
@@ -120,11 +153,13 @@ bool parse_view(std::string_view text, ViewSettings& view, ViewFault& fault);
 bool read_view_file(const char* path, ViewSettings& view,
                     std::span<char, view_message_capacity> message);
 
-// The text of a view file holding the view's given settings, in file order.
+// The text of a view file holding the view's given settings, in file order,
+// then its further surfaces, each a block of its kind's lines.
 std::string format_view(const ViewSettings& view);
 
 // Writes the view into path, atomically. Every required setting must be
-// given and valid: otherwise, or when writing fails, message holds "Cannot
-// save the view as \"PATH\": ..." and nothing is written.
+// given and valid, and every further surface too (at most seven): otherwise,
+// or when writing fails, message holds "Cannot save the view as \"PATH\":
+// ..." and nothing is written.
 bool write_view_file(const char* path, const ViewSettings& view,
                      std::span<char, view_message_capacity> message);
