@@ -82,7 +82,7 @@ proc surfaces::window {} {
         -height 7 -selectmode browse \
         -yscrollcommand [list $top.table.scroll set]
     foreach {column heading width stretch} {
-        kind Kind 80 0  surface Surface 320 1  colour Colour 80 0
+        kind Kind 90 0  surface Surface 320 1  colour Colour 80 0
         shown Shown 60 0
     } {
         $tree heading $column -text $heading -anchor w
@@ -116,7 +116,7 @@ proc surfaces::window {} {
     bind $tree <Delete> surfaces::remove
     bind $top <Escape> {destroy .surfaces}
     refresh
-    place_over $top .
+    place_below $top .
     focus $tree
 }
 
@@ -288,15 +288,18 @@ proc surfaces::dialog {slot} {
     }
     foreach parameter {u v} {
         label $rows.${parameter}_label -text "$parameter from" -anchor w
+        set range $rows.${parameter}_range
+        frame $range
         entry $rows.${parameter}low -width 10 -relief sunken -bg grey \
             -textvariable ::surfaces::form(${parameter}low)
-        label $rows.${parameter}_to -text "to"
+        label $range.to -text "to"
         entry $rows.${parameter}high -width 10 -relief sunken -bg grey \
             -textvariable ::surfaces::form(${parameter}high)
+        pack $rows.${parameter}low $range.to $rows.${parameter}high \
+            -in $range -side left
+        pack configure $range.to -padx 1m
         grid $rows.${parameter}_label -row $row -column 0 -sticky w
-        grid $rows.${parameter}low -row $row -column 1 -sticky w
-        grid $rows.${parameter}_to -row $row -column 2
-        grid $rows.${parameter}high -row $row -column 3 -sticky w
+        grid $range -row $row -column 1 -columnspan 3 -sticky w
         incr row
     }
     label $rows.file_label -text "Data file" -anchor w
@@ -308,11 +311,16 @@ proc surfaces::dialog {slot} {
     grid $rows.browse -row $row -column 3 -sticky ew
     incr row
     label $rows.colour_label -text "Colour" -anchor w
+    frame $rows.colour_row
     entry $rows.colour -width 12 -relief sunken -bg grey \
         -textvariable ::surfaces::form(colour)
+    # The colour as the canvas will show it, beside its name.
+    frame $rows.swatch -width 32 -height 16 -relief sunken -borderwidth 1
+    pack $rows.colour $rows.swatch -in $rows.colour_row -side left
+    pack configure $rows.swatch -padx 2m
     button $rows.choose -text "Choose..." -bg grey -command surfaces::choose
     grid $rows.colour_label -row $row -column 0 -sticky w
-    grid $rows.colour -row $row -column 1 -sticky w
+    grid $rows.colour_row -row $row -column 1 -columnspan 2 -sticky w
     grid $rows.choose -row $row -column 3 -sticky ew
     incr row
     checkbutton $rows.shown -text "Shown" -variable ::surfaces::form(shown)
@@ -330,9 +338,25 @@ proc surfaces::dialog {slot} {
 
     bind $top <Return> surfaces::accept
     bind $top <Escape> [list destroy $top]
+    trace add variable ::surfaces::form(colour) write surfaces::show_colour
+    bind $rows.swatch <Destroy> {
+        trace remove variable ::surfaces::form(colour) write \
+            surfaces::show_colour
+    }
+    show_colour
     kind_changed
     set parent [expr {[winfo exists .surfaces] ? ".surfaces" : "."}]
     place_over $top $parent
+}
+
+# The swatch takes the dialog's colour when Tk knows it.
+proc surfaces::show_colour {args} {
+    variable form
+    set swatch .surface_edit.rows.swatch
+    if {[winfo exists $swatch]
+            && ![catch {winfo rgb . [string trim $form(colour)]}]} {
+        $swatch configure -background [string trim $form(colour)]
+    }
 }
 
 # Only the entries of the chosen kind take text.
@@ -449,6 +473,23 @@ proc surfaces::accept {} {
         $colour $shown]
     set selected $form(slot)
     destroy .surface_edit
+}
+
+# Puts a new toplevel under parent, left edges in line, so that the picture
+# stays in sight; over its middle when the screen has no room below.
+proc surfaces::place_below {top parent} {
+    set gap 40
+    wm withdraw $top
+    update idletasks
+    set y [expr {[winfo rooty $parent] + [winfo height $parent] + $gap}]
+    if {$y + [winfo reqheight $top] > [winfo screenheight $top]} {
+        place_over $top $parent
+        return
+    }
+    set x [expr {max(0, min([winfo rootx $parent],
+        [winfo screenwidth $top] - [winfo reqwidth $top]))}]
+    wm geometry $top +$x+$y
+    wm deiconify $top
 }
 
 # Puts a new toplevel over the middle of parent, wholly on the screen.
