@@ -169,36 +169,39 @@ TEST_P(SurfacesWindowTest, ButtonsSendTheirGroupsAndTheListFollowsTheEngine) {
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
-// The examples of several surfaces clear the list, set the first surface
-// (or switch it off), add theirs and switch hidden lines on; each draws its
-// surfaces in their colours.
+// Every example clears the list; those of several surfaces set the first
+// surface (or switch it off), add theirs and switch hidden lines on. Each
+// draws its surfaces in their colours.
 TEST_P(SurfacesWindowTest, ExamplesClearTheListAndDrawTheirSurfaces) {
   struct Row {
     const char* label;
     std::string listed;
     const char* colours;  // line colours of the picture, besides the axes'
+    bool hidden;          // switches hidden lines on
   };
   const Row rows[] = {
       {"Torus",
        "parametric {x = (2+cos(v))*cos(u), y = (2+cos(v))*sin(u), z = sin(v); "
        "u 0 to 6.283185, v 0 to 6.283185} yellow yes",
-       "yellow"},
+       "yellow", true},
       {"Sphere cut by a plane",
        "parametric {x = 2.5*cos(u)*sin(v), y = 2.5*sin(u)*sin(v), z = "
        "2.5*cos(v); u 0 to 6.283185, v 0 to 3.141593} red yes",
-       "blue red"},
-      {"Two functions crossing", "function (x*x-y*y)/8 red yes", "blue red"},
-      {"Data grid", "data " + terrain_file + " green yes", "green"},
+       "blue red", true},
+      {"Two functions crossing", "function (x*x-y*y)/8 red yes", "blue red",
+       true},
+      {"Data grid", "data " + terrain_file + " green yes", "green", true},
+      {"sin(x+y) = xy+s", "", "blue", false},
   };
   GuiSession session(GetParam(), {"TERRAIN=" + terrain_file});
   open_surfaces(session);
-  // Two surfaces of the user's, which every example takes away.
-  session.eval(
-      "view::want {S 1 function x {} {} {} {} {} {} {} cyan 1}; "
-      "view::want {S 2 function y {} {} {} {} {} {} {} white 1}");
-  ASSERT_EQ(session.wait_for("llength $surfaces::known", "2"), "2");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
+    // Two surfaces of the user's, which the example takes away.
+    session.eval(
+        "view::want {S 1 function x {} {} {} {} {} {} {} cyan 1}; "
+        "view::want {S 2 function y {} {} {} {} {} {} {} white 1}");
+    ASSERT_EQ(session.wait_for("llength $surfaces::known", "2"), "2");
     const Lines lines =
         sent_by(session, std::string(".controls.mbar.functions.menu invoke {") +
                              row.label + "}");
@@ -208,7 +211,8 @@ TEST_P(SurfacesWindowTest, ExamplesClearTheListAndDrawTheirSurfaces) {
     const Lines hidden = sent('H', {"1"});
     ASSERT_GE(lines.size(), removals.size() + hidden.size());
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + removals.size()), removals);
-    EXPECT_EQ(Lines(lines.end() - hidden.size(), lines.end()), hidden);
+    EXPECT_EQ(Lines(lines.end() - hidden.size(), lines.end()) == hidden,
+              row.hidden);
     EXPECT_EQ(listed(session), row.listed);
     std::string colours;
     for (const char* colour : {"blue", "red", "yellow", "green"}) {
@@ -218,9 +222,6 @@ TEST_P(SurfacesWindowTest, ExamplesClearTheListAndDrawTheirSurfaces) {
       }
     }
     EXPECT_EQ(colours, row.colours);
-    // Switch the example's list for two surfaces again.
-    session.eval("view::want {S 2 function y {} {} {} {} {} {} {} white 1}");
-    ASSERT_EQ(session.wait_for("llength $surfaces::known", "2"), "2");
   }
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
