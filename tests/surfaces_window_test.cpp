@@ -158,14 +158,34 @@ TEST_P(SurfacesWindowTest, ButtonsSendTheirGroupsAndTheListFollowsTheEngine) {
   EXPECT_EQ(listed(session), "function x-y orange yes\n" + sphere_row);
   session.eval("destroy .error0");
 
-  // A dialog that cannot send says why and keeps its values.
-  session.eval(
-      ".surfaces.buttons.add invoke; .surface_edit.kind.parametric invoke; "
-      "set surfaces::form(vhigh) pi");
-  EXPECT_EQ(sent_by(session, ".surface_edit.action.ok invoke"), Lines{});
-  EXPECT_EQ(session.eval(".error0.message cget -text"),
-            "The ranges of u and v must be numbers: \"pi\" is not.");
-  EXPECT_EQ(session.eval("winfo exists .surface_edit"), "1");
+  // A dialog that cannot send says why, sends nothing and stays open.
+  const struct {
+    const char* values;
+    const char* said;
+  } refused[] = {
+      {"set surfaces::form(function) {  }",
+       "A function surface needs its function f(x,y)."},
+      {".surface_edit.kind.parametric invoke; set surfaces::form(z) {}",
+       "A parametric surface needs x(u,v), y(u,v) and z(u,v)."},
+      {".surface_edit.kind.parametric invoke; set surfaces::form(vhigh) pi",
+       "The ranges of u and v must be numbers: \"pi\" is not."},
+      {".surface_edit.kind.data invoke",
+       "A data grid surface needs its data file."},
+      {"set surfaces::form(function) x; "
+       "set surfaces::form(colour) {dark slate gray}",
+       "\"dark slate gray\" is not a colour: give a name of one word that Tk "
+       "knows, or #rrggbb."},
+      {"set surfaces::form(function) \"x\\ny\"",
+       "A surface's value cannot hold a line break."},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.values);
+    session.eval(std::string(".surfaces.buttons.add invoke; ") + row.values);
+    EXPECT_EQ(sent_by(session, ".surface_edit.action.ok invoke"), Lines{});
+    EXPECT_EQ(session.eval(".error0.message cget -text"), row.said);
+    EXPECT_EQ(session.eval("winfo exists .surface_edit"), "1");
+    session.eval("destroy .error0 .surface_edit");
+  }
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 

@@ -462,10 +462,11 @@ proc surfaces::accept {} {
             set file [view::engine_path $value(file)]
         }
     }
+    # The colour travels as one word.
     set colour $value(colour)
-    if {$colour eq "" || [llength $colour] != 1
-            || [catch {winfo rgb . $colour}]} {
-        Error "\"$value(colour)\" is not a colour."
+    if {![regexp {^\S+$} $colour] || [catch {winfo rgb . $colour}]} {
+        Error "\"$colour\" is not a colour: give a name of one word that Tk\
+            knows, or #rrggbb."
         return
     }
     set shown [expr {$form(shown) ? 1 : 0}]
