@@ -241,13 +241,14 @@ proc surfaces::dialog {slot} {
     set editing [expr {$slot <= [llength $known]}]
     if {$editing} {
         set surface [lindex $known [expr {$slot - 1}]]
-        foreach name {kind y z file colour} {
+        foreach name {kind file colour} {
             set form($name) [dict get $surface $name]
         }
         set form(shown) [shown [dict get $surface shown]]
+        # Another kind's lines are empty: its entries keep their defaults.
         if {$form(kind) eq "parametric"} {
             set form(x) [dict get $surface text]
-            foreach name {ulow uhigh vlow vhigh} {
+            foreach name {y z ulow uhigh vlow vhigh} {
                 set form($name) [dict get $surface $name]
             }
         } else {
