@@ -138,6 +138,12 @@ TEST_P(SurfacesWindowTest, ButtonsSendTheirGroupsAndTheListFollowsTheEngine) {
   EXPECT_EQ(session.eval("wm title .surfaces"), "Vistrel-3D surfaces");
   EXPECT_EQ(session.eval("wm transient .surfaces"), ".");
   EXPECT_EQ(buttons_on(session), "1 0 0 0 0");
+  // Cancel sends nothing.
+  session.eval(".surfaces.buttons.add invoke");
+  EXPECT_EQ(session.eval("wm title .surface_edit"), "Add surface");
+  EXPECT_EQ(session.eval("wm transient .surface_edit"), ".");
+  EXPECT_EQ(sent_by(session, ".surface_edit.action.cancel invoke"), Lines{});
+  EXPECT_EQ(session.eval("winfo exists .surface_edit"), "0");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
     EXPECT_EQ(sent_by(session, row.command), row.sent);
