@@ -62,7 +62,7 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutStartingTheShell) {
     EXPECT_EQ(result.err, "");
     if (row.help) {
       EXPECT_EQ(result.out.rfind("Usage: vistrel3d", 0), 0u) << result.out;
-      for (const char* named : {"WISH", "CUBE", "man vistrel3d"}) {
+      for (const char* named : {"WISH", "CUBE", "TERRAIN", "man vistrel3d"}) {
         EXPECT_NE(result.out.find(named), std::string::npos) << named;
       }
     } else {

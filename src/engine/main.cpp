@@ -54,6 +54,8 @@ constexpr const char* usage_text =
     "        vistrel3d-wish beside the program, or wish)\n"
     "  CUBE  the point file that Examples, Cube shows (default: the\n"
     "        cube.data that ships with the program)\n"
+    "  TERRAIN  the data grid that Examples, Data grid shows (default:\n"
+    "           the terrain.grid that ships with the program)\n"
     "\n"
     "The manual: man vistrel3d\n";
 
@@ -72,6 +74,10 @@ int run_interface(const Arguments& arguments) {
   PathBuffer cube;
   if (std::getenv("CUBE") == nullptr && find_cube_data(cube)) {
     setenv("CUBE", cube.data(), 0);
+  }
+  PathBuffer terrain;
+  if (std::getenv("TERRAIN") == nullptr && find_terrain_grid(terrain)) {
+    setenv("TERRAIN", terrain.data(), 0);
   }
 
   FileStream from_shell;

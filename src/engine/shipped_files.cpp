@@ -36,9 +36,17 @@ bool find_default_shell(PathBuffer& path) {
          readable_beside(folder, "vistrel3d-wish", path, X_OK);
 }
 
-bool find_cube_data(PathBuffer& path) {
+bool find_shipped_data(const char* name, PathBuffer& path) {
   PathBuffer folder;
   if (!binary_folder(folder)) return false;
-  return readable_beside(folder, "data/cube.data", path, R_OK) ||
-         readable_beside(folder, "../share/vistrel3d/cube.data", path, R_OK);
+  PathBuffer relative;
+  for (const char* place : {"data", "../share/vistrel3d"}) {
+    const int written =
+        std::snprintf(relative.data(), relative.size(), "%s/%s", place, name);
+    if (written > 0 && static_cast<std::size_t>(written) < relative.size() &&
+        readable_beside(folder, relative.data(), path, R_OK)) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -31,7 +31,8 @@ namespace eval view {
 
 # The line of one kind, with the value that its setting holds now ("apply":
 # the full update; "fit": the zoom that fits the picture as it is drawn
-# now; {P PATH}: save the picture; {open PATH} and {save PATH}: a view file
+# now; {P PATH}: save the picture; {S SLOT VALUES...}, {X SLOT} and
+# {M SLOT}: add or change, remove and move a further surface; {open PATH} and {save PATH}: a view file
 # for the engine to open or to save, with the background, which only the
 # GUI changes); the senders are made from the engine's protocol table.
 proc view::send {kind} {
@@ -52,6 +53,9 @@ proc view::send {kind} {
         fit {fit}
         apply {full_update}
         P {send::P [lindex $kind 1]}
+        S {send::S {*}[lrange $kind 1 end]}
+        X {send::X [lindex $kind 1]}
+        M {send::M [lindex $kind 1]}
         open {send::O [lindex $kind 1]}
         save {
             send_background

@@ -76,6 +76,8 @@ proc example {function low high exag zoom x y z} {
         set AXIS 1
         set RES 10
     }
+    # An example is the whole picture: the surfaces after the first go.
+    surfaces::clear
     set f $function
     if {$low ne "-"} {
         set minx [expr {$low}]
@@ -132,6 +134,8 @@ proc controls {} {
     menu .controls.mbar.surface.menu -bg grey
     .controls.mbar.surface.menu add command -label "Modify" -command surf
     .controls.mbar.surface.menu add command -label "Create" -command function
+    .controls.mbar.surface.menu add command -label "Surfaces..." \
+        -command surfaces::window
 
     # One entry per row: the label, then the function (empty for the cube
     # points), the domain's bounds on both axes, the exaggeration, the zoom
@@ -148,6 +152,13 @@ proc controls {} {
     } {
         .controls.mbar.functions.menu add command -label $label \
             -command [list example $function $low $high $exag $zoom $x $y $z]
+    }
+    # The examples of several surfaces (see surfaces::examples).
+    .controls.mbar.functions.menu add separator
+    foreach {label function low high exag zoom res x y z further} \
+            $surfaces::examples {
+        .controls.mbar.functions.menu add command -label $label \
+            -command [list surfaces::example $label]
     }
 
     label .controls.axislabel -text "Axis Rotation"
@@ -399,6 +410,27 @@ VII. Views
    window's size. A file that is not a whole view opens
    an error window naming its first bad line, and nothing
    changes. \"vistrel3d FILE.view\" starts with a view.
+   A view holds the surfaces after the first too.
+
+VIII. Several Surfaces
+   Up to seven surfaces are drawn after the first one,
+   which \"Create\" and \"Modify\" edit. \"Surfaces...\" in
+   the \"Surface\" menu lists them. \"Add...\" and
+   \"Edit...\" open a dialog with the kind of surface and
+   its values: a function f(x,y) over the domain; a
+   parametric surface, its x(u,v), y(u,v) and z(u,v) and
+   the ranges of u and v; or a data grid file, rows of
+   heights (\"Browse...\" finds one). Each has its colour
+   and a \"Shown\" switch that draws it or only keeps it.
+   \"Remove\" takes the selected surface away, \"Up\" and
+   \"Down\" move it in the list. A text or file that
+   cannot be read opens an error window and changes
+   nothing.
+   The \"Examples\" menu holds four pictures of several
+   surfaces, with hidden lines on: \"Torus\", \"Sphere
+   cut by a plane\", \"Two functions crossing\" and
+   \"Data grid\". Every example first removes the
+   surfaces after the first.
 "
         .help.frame.text insert end $TEXT
     }
