@@ -1,6 +1,7 @@
 # Fed to the shell ahead of the engine's GUI script: once the interface is
 # up, it makes the canvas 600 x 600, draws sin(x)*cos(y) at resolution 100
-# (or DRAG_PROBE_FUNCTION), switches on hidden lines with DRAG_PROBE_HIDDEN
+# (or DRAG_PROBE_FUNCTION, at DRAG_PROBE_RES), with DRAG_PROBE_SURFACES - 1
+# further surfaces through it, switches on hidden lines with DRAG_PROBE_HIDDEN
 # set and colours by height with DRAG_PROBE_COLOURS set, then drags the
 # picture with button 1 as a hand would: a press, 60 motions 20 ms apart
 # across the canvas, a release. The interface sends a redraw whenever the one
@@ -111,7 +112,24 @@ proc drag_probe::set_up {} {
         set ::BY_HEIGHT 1
         view::want C
     }
+    if {[info exists ::env(DRAG_PROBE_RES)]} {
+        set ::RES $::env(DRAG_PROBE_RES)
+    }
     ::apply
+    # DRAG_PROBE_SURFACES=N: N surfaces in all, the further ones crossing
+    # the first (a tilted plane, then a sphere).
+    if {[info exists ::env(DRAG_PROBE_SURFACES)]} {
+        set further {
+            {function {0.3*x+0.2*y} {} {} 0 1 0 1 {} red 1}
+            {parametric {2*cos(u)*cos(v)} {2*sin(u)*cos(v)} {0.7*sin(v)}
+             0 6.283185307179586 -1.5707963267948966 1.5707963267948966
+             {} yellow 1}
+        }
+        set n [expr {$::env(DRAG_PROBE_SURFACES) - 1}]
+        foreach surface [lrange $further 0 [expr {$n - 1}]] {
+            view::want [list S [incr slot] {*}$surface]
+        }
+    }
     variable engine [engine_pid]
     trace add execution ::send::x enter drag_probe::count
     trace add execution ::send::y enter drag_probe::count
