@@ -3,7 +3,8 @@
 // one of its shapes: a canvas clear, a line or rectangle item with four
 // fixed-point numbers and an escaped colour word, a text item (an axis's
 // number or name), an error window call with an escaped message, or an
-// opened view's settings.
+// opened view's settings; or else the list of further surfaces, which that
+// reader does not take, as escaped values (surfaces_call.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "file_stream.h"
 #include "item_line.h"
 #include "not_steering.h"
+#include "surfaces_call.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ namespace {
 // that steers the fuzzer, they neither mislead it nor slow every run down.
 
 NOT_STEERING void check_line(std::string_view line) {
-  if (!read_downstream_line(line)) {
+  if (!read_downstream_line(line) && !surfaces_call_values(line)) {
     std::fprintf(stderr, "bad output line: %.*s\n",
                  static_cast<int>(line.size()), line.data());
     std::abort();
@@ -149,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // so no line read ahead slips past it.
   std::setvbuf(in.get(), nullptr, _IONBF, 0);
 
-  // A new 1.6 MB state per input would spend most of each run faulting in
-  // fresh pages; copying a start state into storage kept across runs does not.
-  static const auto start = std::make_unique<const EngineState>();
+  // A new 4 MB state per input would spend most of each run faulting in
+  // fresh pages; made again in the same storage, it does not.
   static const auto state = std::make_unique<EngineState>();
-  *state = *start;
+  std::destroy_at(state.get());
+  std::construct_at(state.get());
   if (command_loop(*state, in.get(), out.get()) != 0) std::abort();
   out.reset();  // flushes what the loop left in the buffer
   if (!checker.line.empty()) {

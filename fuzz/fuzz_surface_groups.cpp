@@ -27,6 +27,7 @@
 #include "protocol_table.h"
 #include "scratch_file.h"
 #include "surface_list.h"
+#include "surfaces_call.h"
 
 namespace {
 
@@ -34,28 +35,6 @@ namespace {
   std::fprintf(stderr, "%s: %.*s\n", why, static_cast<int>(line.size()),
                line.data());
   std::abort();
-}
-
-// ' "VALUE"' again and again, each value escaped for Tcl; how many.
-NOT_STEERING std::size_t surfaces_call_values(std::string_view line) {
-  std::size_t count = 0;
-  std::size_t pos = protocol::surfaces_call_prefix.size();
-  while (pos < line.size()) {
-    if (line.substr(pos, 2) != " \"") fail("bad surfaces call", line);
-    pos += 2;
-    for (; pos < line.size() && line[pos] != '"'; ++pos) {
-      if (line[pos] == '\\') {
-        if (++pos == line.size() || !protocol::is_tcl_special(line[pos])) {
-          fail("bad escape in the surfaces call", line);
-        }
-      } else if (protocol::is_tcl_special(line[pos])) {
-        fail("unescaped character in the surfaces call", line);
-      }
-    }
-    if (pos++ == line.size()) fail("unterminated value", line);
-    ++count;
-  }
-  return count;
 }
 
 // What one command wrote: every line checked, the values of the last list
@@ -72,7 +51,9 @@ struct Output {
       const std::string_view line = rest.substr(0, end);
       ++lines;
       if (line.starts_with(protocol::surfaces_call_prefix)) {
-        list_values = static_cast<long>(surfaces_call_values(line));
+        const auto values = surfaces_call_values(line);
+        if (!values) fail("bad surfaces call", line);
+        list_values = static_cast<long>(*values);
       } else if (!read_downstream_line(line)) {
         fail("bad output line", line);
       }
@@ -110,19 +91,25 @@ NOT_STEERING void check_list(const FurtherSurfaces& list) {
 
 // Texts of every sort: good ones of each kind, ones that read neither way,
 // and empty.
-constexpr std::array<const char*, 14> texts{"x",           "sin(x)*cos(y)",
-                                            "xy+s",        "(2+cos(v))*cos(u)",
-                                            "sin(v)",      "u*v",
-                                            "1/(x-y)",     "sqrt(-1)",
-                                            "x+*",         "",
-                                            "exp(1000*x)", "ln(0)",
-                                            "0.5*x",       "u^v"};
-constexpr std::array<const char*, 6> kinds{"function", "parametric", "data",
-                                           "data",     "cone",       ""};
+constexpr std::array<const char*, 10> texts{
+    "x", "sin(x)*cos(y)", "xy+s",  "1/(x-y)",    "sqrt(-1)", "x+*",
+    "",  "ln(0)",         "0.5*x", "exp(1000*x)"};
+// Texts in u and v, good ones mostly: a parametric surface needs three.
+constexpr std::array<const char*, 8> uv_texts{"(2+cos(v))*cos(u)",
+                                              "(2+cos(v))*sin(u)",
+                                              "sin(v)",
+                                              "u*v",
+                                              "u^v",
+                                              "u",
+                                              "1/(u-v)",
+                                              "x"};
+constexpr std::array<const char*, 7> kinds{
+    "function", "function", "parametric", "parametric", "data", "cone", ""};
 constexpr std::array<const char*, 9> numbers{
     "0", "1", "6.283185307179586", "-3", "nan", "inf", "1e308", "-1e-308", "x"};
-constexpr std::array<const char*, 6> colours{"red", "#00ff00", "nocolour",
-                                             "",    "green",   "a\"b[c]"};
+// Good ones mostly, so that surfaces are added.
+constexpr std::array<const char*, 8> colours{
+    "red", "#00ff00", "green", "orange", "brown", "nocolour", "", "a\"b[c]"};
 
 std::string pick(FuzzedDataProvider& bytes, const auto& table) {
   return table[bytes.ConsumeIntegralInRange<std::size_t>(0, table.size() - 1)];
@@ -130,8 +117,10 @@ std::string pick(FuzzedDataProvider& bytes, const auto& table) {
 
 // A text from the table, or the fuzzer's own on one line: a line break
 // would start a command of its own, which might save a file anywhere.
-std::string text(FuzzedDataProvider& bytes) {
-  if (bytes.ConsumeBool()) return pick(bytes, texts);
+std::string text(FuzzedDataProvider& bytes, bool in_u_and_v = false) {
+  if (bytes.ConsumeIntegralInRange<int>(0, 3) != 0) {
+    return in_u_and_v ? pick(bytes, uv_texts) : pick(bytes, texts);
+  }
   std::string own = bytes.ConsumeRandomLengthString(48);
   std::erase(own, '\n');
   return own;
@@ -142,15 +131,20 @@ std::string number(FuzzedDataProvider& bytes) {
   return std::to_string(bytes.ConsumeFloatingPoint<double>());
 }
 
-std::string slot(FuzzedDataProvider& bytes) {
+// Mostly a slot the list has or the one after its last, so that surfaces
+// are added; else any, good or bad.
+std::string slot(FuzzedDataProvider& bytes, int count) {
+  if (bytes.ConsumeIntegralInRange<int>(0, 3) != 0) {
+    return std::to_string(bytes.ConsumeIntegralInRange<int>(1, count + 1));
+  }
   return std::to_string(bytes.ConsumeIntegralInRange<int>(-1, 9));
 }
 
 // A data grid of a few rows and columns of the fuzzer's values, some of them
-// not finite, now and then with a ragged row.
+// not finite, now and then with a ragged row or a row or column too few.
 std::string grid_text(FuzzedDataProvider& bytes) {
-  const int rows = bytes.ConsumeIntegralInRange<int>(1, 12);
-  const int columns = bytes.ConsumeIntegralInRange<int>(1, 12);
+  const int rows = bytes.ConsumeIntegralInRange<int>(1, 12) + 1;
+  const int columns = bytes.ConsumeIntegralInRange<int>(1, 12) + 1;
   std::string text;
   for (int r = 0; r < rows; ++r) {
     const int in_row =
@@ -167,25 +161,30 @@ std::string grid_text(FuzzedDataProvider& bytes) {
 }
 
 // One command made from the bytes, with its lines.
-std::string command(FuzzedDataProvider& bytes, const char* grid_path) {
+std::string command(FuzzedDataProvider& bytes, const char* grid_path,
+                    int count) {
   switch (bytes.ConsumeIntegralInRange<int>(0, 12)) {
     case 0:
     case 1:
     case 2: {
-      std::string file = bytes.ConsumeBool() ? grid_path : "no such grid";
+      std::string file = bytes.ConsumeIntegralInRange<int>(0, 7) != 0
+                             ? grid_path
+                             : "no such grid";
       if (bytes.ConsumeIntegralInRange<int>(0, 30) == 0) {
         file.assign(5000, 'g');  // too long to hold
       }
+      const std::string kind = pick(bytes, kinds);
+      const bool uv = kind == "parametric";
       return protocol::group_text(
-          'S', {slot(bytes), pick(bytes, kinds), text(bytes), text(bytes),
-                text(bytes), number(bytes), number(bytes), number(bytes),
+          'S', {slot(bytes, count), kind, text(bytes, uv), text(bytes, uv),
+                text(bytes, uv), number(bytes), number(bytes), number(bytes),
                 number(bytes), file, pick(bytes, colours),
                 bytes.ConsumeBool() ? "1" : pick(bytes, numbers)});
     }
     case 3:
-      return protocol::group_text('X', {slot(bytes)});
+      return protocol::group_text('X', {slot(bytes, count)});
     case 4:
-      return protocol::group_text('M', {slot(bytes)});
+      return protocol::group_text('M', {slot(bytes, count)});
     case 5:
       return bytes.ConsumeBool() ? "H1\n" : "H0\n";
     case 6:
@@ -223,10 +222,11 @@ constexpr std::size_t output_budget = 100000;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   static const ScratchFile grid_file("fuzz_surface_groups");
-  static const auto start = std::make_unique<const EngineSettings>();
+  // A new 4 MB state per input would spend most of each run faulting in
+  // fresh pages; made again in the same storage, it does not.
   static const auto state = std::make_unique<EngineState>();
-  static_cast<EngineSettings&>(*state) = *start;
-  state->further = {};
+  std::destroy_at(state.get());
+  std::construct_at(state.get());
   state->res = 12;
 
   FuzzedDataProvider bytes(data, size);
@@ -237,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (int k = 0; k < command_budget && bytes.remaining_bytes() > 0 &&
                   lines < output_budget;
        ++k) {
-    const std::string input = command(bytes, grid_file.path());
+    const std::string input =
+        command(bytes, grid_file.path(), state->further.count);
     const Output output = run(*state, input);
     lines += output.lines;
     check_list(state->further);
