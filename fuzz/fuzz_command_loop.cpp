@@ -3,7 +3,7 @@
 // one of its shapes: a canvas clear, a line or rectangle item with four
 // fixed-point numbers and an escaped colour word, a text item (an axis's
 // number or name), an error window call with an escaped message, or an
-// opened view's settings.
+// opened view's settings, or the list of further surfaces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
