@@ -15,20 +15,9 @@
 #include "file_stream.h"
 #include "protocol_table.h"
 #include "redraw.h"
+#include "sink.h"
 
 namespace {
-
-// Drawing goes to /dev/null through the buffer the engine writes into the
-// shell with.
-FileStream open_sink(benchmark::State& bench) {
-  FileStream sink(std::fopen("/dev/null", "w"));
-  if (sink) {
-    give_write_buffer(sink);
-  } else {
-    bench.SkipWithError("cannot open /dev/null");
-  }
-  return sink;
-}
 
 // Runs the loop on the lines, drawing into the sink; false when it fails.
 bool run_lines(EngineState& state, std::string lines, std::FILE* sink) {

@@ -21,6 +21,7 @@
 #include "parametric.h"
 #include "protocol_table.h"
 #include "redraw.h"
+#include "sink.h"
 #include "trans.h"
 #include "view.h"
 
@@ -28,18 +29,6 @@ namespace {
 
 constexpr std::array function_texts = {"xy+s", "x2^y2^+q", "xeye*s",
                                        "x2^y2^+l"};
-
-// Drawing goes to /dev/null through the buffer the engine writes into the
-// shell with.
-FileStream open_sink(benchmark::State& bench) {
-  FileStream sink(std::fopen("/dev/null", "w"));
-  if (sink) {
-    give_write_buffer(sink);
-  } else {
-    bench.SkipWithError("cannot open /dev/null");
-  }
-  return sink;
-}
 
 // The view a pass makes of the state.
 View view_of(const EngineState& state) {

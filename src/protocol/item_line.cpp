@@ -158,6 +158,21 @@ std::optional<DownstreamLine> read_text_item(std::string_view line) {
   return read;
 }
 
+// ' "VALUE"' at pos, the value escaped: pos moves past it. False when the
+// line holds no such value there.
+bool read_quoted_value(std::string_view line, std::size_t& pos) {
+  if (line.substr(pos, 2) != " \"") return false;
+  pos += 2;
+  const std::size_t value = pos;
+  while (pos < line.size() && line[pos] != '"') {
+    pos += line[pos] == '\\' ? 2 : 1;
+  }
+  if (pos >= line.size()) return false;
+  if (!is_escaped(line.substr(value, pos - value))) return false;
+  ++pos;
+  return true;
+}
+
 // "view::opened" followed by one or more ' NAME "VALUE"', each name a run
 // of lower-case letters and underscores, each value escaped.
 std::optional<DownstreamLine> read_view_call(std::string_view line) {
@@ -173,15 +188,7 @@ std::optional<DownstreamLine> read_view_call(std::string_view line) {
            ((line[pos] >= 'a' && line[pos] <= 'z') || line[pos] == '_')) {
       ++pos;
     }
-    if (pos == name || line.substr(pos, 2) != " \"") return std::nullopt;
-    pos += 2;
-    const std::size_t value = pos;
-    while (pos < line.size() && line[pos] != '"') {
-      pos += line[pos] == '\\' ? 2 : 1;
-    }
-    if (pos >= line.size()) return std::nullopt;
-    if (!is_escaped(line.substr(value, pos - value))) return std::nullopt;
-    ++pos;
+    if (pos == name || !read_quoted_value(line, pos)) return std::nullopt;
   }
   return read;
 }
@@ -195,15 +202,7 @@ std::optional<DownstreamLine> read_surfaces_call(std::string_view line) {
   read.word = line.substr(pos);
   std::size_t values = 0;
   while (pos < line.size()) {
-    if (line.substr(pos, 2) != " \"") return std::nullopt;
-    pos += 2;
-    const std::size_t value = pos;
-    while (pos < line.size() && line[pos] != '"') {
-      pos += line[pos] == '\\' ? 2 : 1;
-    }
-    if (pos >= line.size()) return std::nullopt;
-    if (!is_escaped(line.substr(value, pos - value))) return std::nullopt;
-    ++pos;
+    if (!read_quoted_value(line, pos)) return std::nullopt;
     ++values;
   }
   if (values % protocol::surface_call_values != 0) return std::nullopt;
