@@ -467,6 +467,16 @@ TEST(MultiSurfaceHiding, DrawsExactlyWhatNoSurfaceHides) {
        function_group("0.6*x", 25, "1.0", turned) +
            function_surface("1", "-0.6*y+0.2", "green"),
        2, 100, false},
+      // Folded sheets on one lattice: each function's segments lie over,
+      // under or across the other's sheet.
+      {"two wavy functions crossing, low",
+       function_group("sin(x)*cos(y)", 30, "1.5", {"-1.35", "0.1", "0.5"}) +
+           function_surface("1", "0.4*x+cos(y)", "green"),
+       2, 100, false},
+      {"two wavy functions crossing, from below",
+       function_group("sin(x)*cos(y)", 30, "1.5", {"1.9", "-0.3", "0.8"}) +
+           function_surface("1", "0.4*x+cos(y)", "green"),
+       2, 100, false},
       {"a sphere cut by a plane",
        function_group("0.4*x+0.2*y", 24, "1.0", {"-1.0", "0.3", "0.5"}) +
            sphere("1", "orange"),

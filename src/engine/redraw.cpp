@@ -122,6 +122,8 @@ struct HidingMesh {
   const ProjectedGrid *x_projected, *y_projected;
   int samples;  // per side of its grids
   const char* colour;
+  // Sampled at the x and y of the view's lattice, as functions are.
+  bool on_lattice;
 };
 
 // The same with what the surfaces hide left out: each surface hides itself
@@ -133,25 +135,36 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
   if (s.show_surface) {
     build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
                             view.rotation, view.grid.samples());
-    meshes[count++] = {&s.hidden_index, &s.x_lines,          &s.x_projected,
-                       &s.y_projected,  view.grid.samples(), s.color.data()};
+    meshes[count++] = {&s.hidden_index,
+                       &s.x_lines,
+                       &s.x_projected,
+                       &s.y_projected,
+                       view.grid.samples(),
+                       s.color.data(),
+                       true};
   }
   for_each_shown(s, [&](FurtherSurface& surface) {
     build_hidden_line_index(surface.index, surface.x_lines, surface.x_projected,
                             view.rotation, surface.samples);
-    meshes[count++] = {&surface.index,       &surface.x_lines,
-                       &surface.x_projected, &surface.y_projected,
-                       surface.samples,      surface.description.colour.data()};
+    meshes[count++] = {&surface.index,
+                       &surface.x_lines,
+                       &surface.x_projected,
+                       &surface.y_projected,
+                       surface.samples,
+                       surface.description.colour.data(),
+                       surface.description.kind == SurfaceKind::function};
   });
   for (std::size_t k = 0; k < count; ++k) hiders[k] = meshes[k].index;
   std::optional<HeightColouring> colours;
   if (s.height_colours) colours.emplace(height_colouring(s, view));
   for (std::size_t k = 0; k < count; ++k) {
     // The others: every surface but this one.
-    std::array<const HiddenLineIndex*, further_surfaces_most> others{};
+    std::array<OtherSurface, further_surfaces_most> others{};
     std::size_t other_count = 0;
     for (std::size_t m = 0; m < count; ++m) {
-      if (m != k) others[other_count++] = hiders[m];
+      if (m == k) continue;
+      others[other_count++] = {hiders[m],
+                               meshes[k].on_lattice && meshes[m].on_lattice};
     }
     const HidingMesh& mesh = meshes[k];
     View own = view;
@@ -159,7 +172,7 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
     graph_hidden(*mesh.index, *mesh.x_lines, *mesh.x_projected,
                  *mesh.y_projected, own, out, mesh.colour,
                  colours ? &*colours : nullptr,
-                 HidingSurfaces(others.data(), other_count));
+                 std::span<const OtherSurface>(others.data(), other_count));
   }
   const HidingSurfaces all(hiders.data(), count);
   if (s.show_points) {

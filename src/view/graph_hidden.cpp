@@ -22,17 +22,30 @@ bool covers(const HiddenSpans& hidden, double t) {
 }
 
 // Writes the visible pieces of the segment from a to b.
+// The ends of a mesh segment in the x-line grid: [i0][j0] and [i1][j1].
+struct LatticeEnds {
+  int i0, j0, i1, j1;
+};
+
+// Writes the visible pieces of segments: those of a mesh (its own index, if
+// any, and the other surfaces that hide it), or of point chains (hidden by
+// the surfaces given).
 class VisibleWriter {
  public:
-  VisibleWriter(const HiddenLineIndex* own, HidingSurfaces others,
+  VisibleWriter(const HiddenLineIndex* own,
+                std::span<const OtherSurface> others,
                 const CanvasMapping& canvas, std::FILE* out)
       : own_(own), others_(others), canvas_(canvas), out_(out) {}
+  VisibleWriter(HidingSurfaces hiders, const CanvasMapping& canvas,
+                std::FILE* out)
+      : own_(nullptr), hiders_(hiders), canvas_(canvas), out_(out) {}
 
   // A sight other than unsure says, without a search, that the segment is
-  // wholly seen or wholly hidden.
+  // wholly seen or wholly hidden by its own surface. A mesh segment names
+  // its ends in the grid.
   void segment(const SpacePoint& a, const SpacePoint& b,
                const SegmentPlace& place, const EscapedColour& colour,
-               Sight sight = Sight::unsure) {
+               Sight sight = Sight::unsure, const LatticeEnds* ends = nullptr) {
     if (sight == Sight::hidden) return;
     const double x1 = canvas_.x({a.u, a.v}), y1 = canvas_.y({a.u, a.v});
     const double x2 = canvas_.x({b.u, b.v}), y2 = canvas_.y({b.u, b.v});
@@ -41,7 +54,7 @@ class VisibleWriter {
         !std::isfinite(y2)) {
       return;
     }
-    find_spans(a, b, place, sight);
+    find_spans(a, b, place, sight, ends);
     if (hidden_.count == 0) {
       write_line_item(out_, x1, y1, x2, y2, colour);
       return;
@@ -69,10 +82,10 @@ class VisibleWriter {
     if (1 - drawn_to > least) piece(drawn_to, 1);
   }
 
+  // Whether a point is hidden by the surfaces given (point chains only).
   bool hidden(const SpacePoint& point) {
-    if (own_ != nullptr && point_hidden(*own_, point)) return true;
-    for (const HiddenLineIndex* other : others_) {
-      if (point_hidden(*other, point)) return true;
+    for (const HiddenLineIndex* hider : hiders_) {
+      if (point_hidden(*hider, point)) return true;
     }
     return false;
   }
@@ -81,18 +94,49 @@ class VisibleWriter {
   // The stretches that the segment's own surface hides (none where its sight
   // says it is seen) and those that every other surface hides, as one list.
   void find_spans(const SpacePoint& a, const SpacePoint& b,
-                  const SegmentPlace& place, Sight sight) {
+                  const SegmentPlace& place, Sight sight,
+                  const LatticeEnds* ends) {
     hidden_.count = 0;
     if (own_ != nullptr && sight != Sight::seen) {
       find_hidden_spans(*own_, a, b, place, hidden_);
     }
-    for (const HiddenLineIndex* other : others_) {
-      if (all_hidden()) return;
-      find_hidden_spans(*other, a, b, {}, other_hidden_);
-      for (std::size_t k = 0; k < other_hidden_.count; ++k) {
-        hidden_.add(other_hidden_.spans[k].from, other_hidden_.spans[k].to);
+    for (const OtherSurface& other : others_) {
+      SegmentPlace free;
+      if (other.same_lattice && ends != nullptr) {
+        free.sheet_side = sheet_side(*other.index, *ends);
       }
+      add_hidden_by(*other.index, a, b, free);
     }
+    for (const HiddenLineIndex* hider : hiders_) {
+      add_hidden_by(*hider, a, b, {});
+    }
+  }
+
+  void add_hidden_by(const HiddenLineIndex& index, const SpacePoint& a,
+                     const SpacePoint& b, const SegmentPlace& place) {
+    if (all_hidden()) return;
+    find_hidden_spans(index, a, b, place, other_hidden_);
+    for (std::size_t k = 0; k < other_hidden_.count; ++k) {
+      hidden_.add(other_hidden_.spans[k].from, other_hidden_.spans[k].to);
+    }
+  }
+
+  // Which side of the other's sheet the mesh segment lies on: the two share
+  // its x and y, so the segment and the sheet's edge under or over it both
+  // run straight between the same two points of the lattice, and the sign
+  // of their difference in depth at the ends holds all along. 0 where the
+  // two meet or cross.
+  int sheet_side(const HiddenLineIndex& other, const LatticeEnds& e) const {
+    const auto depth_apart = [&](int i, int j) {
+      const auto ui = static_cast<std::size_t>(i);
+      const auto uj = static_cast<std::size_t>(j);
+      return own_->points[ui][uj].w - other.points[ui][uj].w;
+    };
+    const double at_a = depth_apart(e.i0, e.j0);
+    const double at_b = depth_apart(e.i1, e.j1);
+    if (at_a > 0 && at_b > 0) return 1;
+    if (at_a < 0 && at_b < 0) return -1;
+    return 0;
   }
 
   bool all_hidden() const {
@@ -101,7 +145,8 @@ class VisibleWriter {
   }
 
   const HiddenLineIndex* own_;
-  HidingSurfaces others_;
+  std::span<const OtherSurface> others_;
+  HidingSurfaces hiders_;
   const CanvasMapping& canvas_;
   std::FILE* out_;
   HiddenSpans hidden_, other_hidden_;
@@ -118,7 +163,8 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
-                  const HeightColouring* by_height, HidingSurfaces others) {
+                  const HeightColouring* by_height,
+                  std::span<const OtherSurface> others) {
   const int n = view.grid.samples();
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
@@ -146,19 +192,21 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
       // (j, i - 1) and (j, i).
       const int before = i > 0 ? 1 : 0, after = i + 1 < n ? 1 : 0;
       const SpacePoint x_to = x_point(i, j + 1);
+      const LatticeEnds x_ends{i, j, i, j + 1};
       writer.segment(x_from, x_to,
                      {SegmentPlace::along_x,
                       {before ? surface_cell(i - 1, j) : no_cell,
                        after ? surface_cell(i, j) : no_cell}},
                      colour_of(x_lines[i][j], x_lines[i][j + 1]),
-                     index.sights.along_x[i][j]);
+                     index.sights.along_x[i][j], &x_ends);
       const SpacePoint y_to = y_point(i, j + 1);
+      const LatticeEnds y_ends{j, i, j + 1, i};
       writer.segment(y_from, y_to,
                      {SegmentPlace::along_y,
                       {before ? surface_cell(j, i - 1) : no_cell,
                        after ? surface_cell(j, i) : no_cell}},
                      colour_of(x_lines[j][i], x_lines[j + 1][i]),
-                     index.sights.along_y[i][j]);
+                     index.sights.along_y[i][j], &y_ends);
       x_from = x_to;
       y_from = y_to;
     }
@@ -175,7 +223,7 @@ void graph_points_hidden(HidingSurfaces hiding,
       {static_cast<std::size_t>(count), projected.size(), points.size()});
   const EscapedColour marker_colour(point_color != nullptr ? point_color : "");
   const EscapedColour joining_colour(line_color != nullptr ? line_color : "");
-  VisibleWriter writer(nullptr, hiding, view.canvas, out);
+  VisibleWriter writer(hiding, view.canvas, out);
   const CanvasMapping& canvas = view.canvas;
   for (std::size_t i = 0; i < n; ++i) {
     const SpacePoint p = in_space(projected[i], view.rotation, points[i]);

@@ -10,6 +10,15 @@
 #include "hidden_lines.h"
 #include "view.h"
 
+// Another surface that hides a mesh. Sampled at the very same x and y as
+// the mesh (functions over one domain at one resolution), each mesh segment
+// lies on an edge of the other's sheet, wholly over or under it where their
+// heights do not cross at its ends, which spares half the search.
+struct OtherSurface {
+  const HiddenLineIndex* index;
+  bool same_lattice = false;
+};
+
 // The mesh in the order and colour of graph(). A segment is not hidden by
 // the cells it bounds; a segment that nothing hides is written exactly as
 // graph() writes it, and a partly hidden one as its visible pieces, each
@@ -23,7 +32,7 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
                   const HeightColouring* by_height = nullptr,
-                  HidingSurfaces others = {});
+                  std::span<const OtherSurface> others = {});
 
 // A point chain in the order and colours of graph_points(): a marker only
 // where its point is not hidden, and the visible pieces of each joining line,

@@ -695,6 +695,11 @@ void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
       }
     }
   }
+  if (place.kind == SegmentPlace::free && place.sheet_side != 0 &&
+      index.one_sheet) {
+    grids[0] = place.sheet_side > 0 ? &index.folds : &index.levels;
+    grid_count = 1;
+  }
   // A long segment is looked up part by part, each over the few buckets
   // near it; the cells found still hide stretches of the whole segment.
   for (int g = 0; g < grid_count; ++g) {

@@ -170,6 +170,12 @@ struct HiddenSpans {
 struct SegmentPlace {
   enum Kind { free, along_x, along_y } kind = free;
   std::array<int, 2> cells{no_cell, no_cell};
+  // For a free segment, when known: the whole segment lies on the side of
+  // the sheet that the viewer sees of level ground (1), or on the other
+  // (-1); 0 when not known. A segment over the sheet is hidden only by its
+  // folded triangles, one under it only by its level ones (see one_sheet),
+  // so only those are searched. The index must be one sheet.
+  int sheet_side = 0;
 };
 
 // The stretches of the segment from a to b (at parameters 0 and 1) that lie
