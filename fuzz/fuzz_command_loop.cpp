@@ -17,6 +17,7 @@
 #include "command_loop.h"
 #include "engine_state.h"
 #include "file_stream.h"
+#include "geometry.h"
 #include "item_line.h"
 #include "not_steering.h"
 
@@ -63,15 +64,16 @@ struct OutputChecker {
 // lies beyond them would only slow the fuzzer down.
 constexpr std::size_t pass_budget = 128;
 
-// A pass at the highest resolution writes about 20,000 lines (two segments
-// a mesh cell), and with hidden lines or colours by height takes up to 80 ms
-// here: the input ends for the loop once it has written this many lines, as
-// the engine's input ends when its shell goes. That is two such passes: one
-// to set the highest resolution, one more for any command after it. So
-// every command still meets every state: an input that brings in the other
-// settings first, at a lower resolution, reaches what a longer one at the
-// highest resolution would, without its third and later big passes.
-constexpr std::size_t output_budget = 40000;
+// A pass at the highest resolution writes about two lines a mesh cell
+// (grid_side is smaller in the fuzz build, see CMakeLists.txt), and with
+// hidden lines or colours by height is the dearest: the input ends for the
+// loop once it has written this many lines, as the engine's input ends when
+// its shell goes. That is two such passes: one to set the highest
+// resolution, one more for any command after it. So every command still
+// meets every state: an input that brings in the other settings first, at
+// a lower resolution, reaches what a longer one at the highest resolution
+// would, without its third and later big passes.
+constexpr std::size_t output_budget = std::size_t{4} * grid_side * grid_side;
 
 // The input as the loop reads it: the input's bytes until the loop has
 // written output_budget lines, then its end.
