@@ -13,8 +13,8 @@
 #include "surface_list.h"
 #include "text_buffer.h"
 
-// Everything the engine keeps but its further surfaces: values alone, so
-// that a start state can be copied over a used one.
+// Everything the engine keeps but its further surfaces and its working
+// room: values alone, so that a start state can be copied over a used one.
 struct EngineSettings {
   // Start values, with the axis chain built from the start domain.
   EngineSettings();
@@ -60,10 +60,6 @@ struct EngineSettings {
   // the message for a text that reads neither way.
   Formula formula{};
   FunctionMessage function_message{};
-  // The surface's hiding triangles, rebuilt by every pass that hides lines.
-  HiddenLineIndex hidden_index{};
-  // The colours by height, escaped once for every pass.
-  HeightColourWords height_colour_words;
   // Every line the last drawing pass wrote into the shell: the picture that
   // a save writes.
   std::string picture;
@@ -80,6 +76,11 @@ struct EngineSettings {
 // About 4 MB, and more for each further surface: make it once on the heap,
 // never on a stack.
 struct EngineState : EngineSettings {
+  // The first surface's hiding triangles, rebuilt by every pass that hides
+  // lines before it reads them: working room, not a setting.
+  HiddenLineIndex hidden_index{};
+  // The colours by height, escaped once for every pass.
+  HeightColourWords height_colour_words;
   // The surfaces after the first.
   FurtherSurfaces further;
   // The data grid reader's room, made when a data grid is first read.
