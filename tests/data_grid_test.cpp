@@ -396,32 +396,11 @@ TEST_F(DataGridTest, KeepsTheGridOfTheLastGoodRead) {
   expect_value(*grid_, {1, 2, 6});
 }
 
-// Restores the working directory when it goes.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& dir)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
-
 TEST_F(DataGridTest, LongestMessageFitsWhole) {
   // The longest name the engine holds, with Tcl specials, and the longest
   // reason at a line number of seven digits.
-  const WorkingDirectory in_dir(dir_);
-  std::string folders;
-  while (folders.size() + 201 + 30 < longest_path) {
-    folders += std::string(200, 'd') + "/";
-  }
-  std::filesystem::create_directories(folders);
-  std::string name = folders + "My \"[$x]\" {g};";
-  name += std::string(longest_path - name.size(), 'n');
+  const support::WorkingDirectory in_dir(dir_);
+  const std::string name = support::longest_name(longest_path, 'g');
   ASSERT_EQ(name.size(), longest_path);
   std::ofstream(name, std::ios::binary)
       << std::string(1000000, '\n') << counting_rows(999, 1000)

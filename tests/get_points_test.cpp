@@ -262,32 +262,11 @@ TEST_F(GetPointsTest, NamesThePathItCouldNotRead) {
   }
 }
 
-// Restores the working directory when it goes.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& dir)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
-
 TEST_F(GetPointsTest, LongestEnginePathFitsWhole) {
   // Folders of 200 characters down to a name with blanks and Tcl specials,
   // longest_path characters in all, relative to the scratch folder.
-  const WorkingDirectory in_dir(dir_);
-  std::string folders;
-  while (folders.size() + 201 + 30 < longest_path) {
-    folders += std::string(200, 'd') + "/";
-  }
-  std::filesystem::create_directories(folders);
-  std::string name = folders + "My \"[$x]\" {p};";
-  name += std::string(longest_path - name.size(), 'n');
+  const support::WorkingDirectory in_dir(dir_);
+  const std::string name = support::longest_name(longest_path, 'p');
   ASSERT_EQ(name.size(), longest_path);
   struct Row {
     const char* what;

@@ -541,9 +541,8 @@ TEST_P(LiveViewTest, ViewDialogsSaveAndOpenTheNamedFile) {
   const support::TempDir folder("view dialogs");
   const auto file = folder.path() / "my view.view";
   auto through_dialog = [&](const std::string& entry) {
-    // The dialog waits for its answer, so it opens after this query.
-    session().eval("after 0 {.controls.mbar.file.menu invoke {" + entry + "}}");
-    ASSERT_EQ(session().wait_for("winfo ismapped .__tk_filedialog", "1"), "1");
+    ASSERT_TRUE(session().open_modal(
+        ".controls.mbar.file.menu invoke {" + entry + "}", ".__tk_filedialog"));
     point_at(".__tk_filedialog");
     act({"type", file.string()});
     act({"key", "Return"});

@@ -256,9 +256,8 @@ TEST_P(SurfacesWindowTest, ExamplesClearTheListAndDrawTheirSurfaces) {
 // types it, and answers it.
 void through_file_dialog(GuiSession& session, const std::string& entry,
                          const std::string& file) {
-  // The dialog waits for its answer, so it opens after this query.
-  session.eval("after 0 {.controls.mbar.file.menu invoke {" + entry + "}}");
-  ASSERT_EQ(session.wait_for("winfo ismapped .__tk_filedialog", "1"), "1");
+  ASSERT_TRUE(session.open_modal(
+      ".controls.mbar.file.menu invoke {" + entry + "}", ".__tk_filedialog"));
   session.eval(
       ".__tk_filedialog.contents.f2.ent delete 0 end; "
       ".__tk_filedialog.contents.f2.ent insert 0 {" +

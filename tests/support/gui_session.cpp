@@ -243,6 +243,12 @@ std::string GuiSession::eval(const std::string& command) {
   return result.text;
 }
 
+bool GuiSession::open_modal(const std::string& command,
+                            const std::string& window) {
+  eval("after idle {" + command + "}");
+  return wait_for("winfo ismapped " + window, "1") == "1";
+}
+
 std::string GuiSession::wait_for(const std::string& command,
                                  const std::string& expected,
                                  std::chrono::milliseconds timeout) {

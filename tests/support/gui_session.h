@@ -52,6 +52,10 @@ class GuiSession {
   // passes; returns the last answer. Wait so only for what the test started.
   std::string wait_for(const std::string& command, const std::string& expected,
                        std::chrono::milliseconds timeout = 10s);
+  // Runs command, which opens the modal window named (a file dialog, which
+  // waits for its answer before command returns), once this query has been
+  // answered, and waits until the window is mapped; false when it is not.
+  bool open_modal(const std::string& command, const std::string& window);
   // Waits until the engine has drawn a pass for every command line sent so
   // far and waits for more, the shell has run all it was sent and all the
   // input events that came before, and the interface has nothing more to

@@ -29,6 +29,17 @@ std::string TempDir::file(std::string_view name) const {
   return (path_ / name).string();
 }
 
+std::string longest_name(std::size_t length, char tag) {
+  std::string folders;
+  while (folders.size() + 201 + 30 < length) {
+    folders += std::string(200, 'd') + "/";
+  }
+  std::filesystem::create_directories(folders);
+  std::string name = folders + "My \"[$x]\" {" + tag + "};";
+  name += std::string(length - name.size(), 'n');
+  return name;
+}
+
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
