@@ -10,6 +10,7 @@
 #include "get_points.h"
 #include "height_colours.h"
 #include "hidden_lines.h"
+#include "large_block.h"
 #include "surface_list.h"
 #include "text_buffer.h"
 
@@ -75,7 +76,7 @@ struct EngineSettings {
 
 // About 4 MB, and more for each further surface: make it once on the heap,
 // never on a stack.
-struct EngineState : EngineSettings {
+struct EngineState : EngineSettings, LargeBlockStorage {
   // The first surface's hiding triangles, rebuilt by every pass that hides
   // lines before it reads them: working room, not a setting.
   HiddenLineIndex hidden_index{};

@@ -10,6 +10,7 @@
 #include "engine_state.h"
 #include "file_stream.h"
 #include "item_line.h"
+#include "large_block.h"
 #include "picture_file.h"
 #include "protocol_table.h"
 #include "redraw.h"
@@ -68,21 +69,15 @@ bool make_view(const Arguments& arguments, const EngineState& start,
 }
 
 // One engine pass into memory: the items that the shell would draw.
-bool draw_pass(EngineState& state, PassFlags flags, std::string& items) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = open_memstream(&buffer, &size);
-  if (memory == nullptr) return false;
-  write_clear(memory);
-  redraw(state, flags, memory);
-  std::fclose(memory);
-  items.assign(buffer, size);
-  std::free(buffer);
-  return true;
+bool draw_pass(EngineState& state, PassFlags flags, LargeText& items) {
+  if (items.stream() == nullptr) return false;
+  write_clear(items.stream());
+  redraw(state, flags, items.stream());
+  return std::fflush(items.stream()) == 0;
 }
 
 // The message of the first error window the pass opened; "" when none.
-std::string pass_error(const std::string& items) {
+std::string pass_error(std::string_view items) {
   for (std::size_t at = 0; at < items.size();) {
     const std::size_t end = std::min(items.find('\n', at), items.size());
     const std::string_view line(items.data() + at, end - at);
@@ -143,12 +138,12 @@ int draw_headless(const Arguments& arguments, std::FILE* err) {
   }
   PassFlags flags;
   take_view(view, *state, flags);
-  std::string items;
+  LargeText items;
   if (!draw_pass(*state, flags, items)) return fail(err, "out of memory");
-  if (const std::string message = pass_error(items); !message.empty()) {
+  if (const std::string message = pass_error(items.text()); !message.empty()) {
     return fail(err, message);
   }
-  const Picture picture{items, width, height, state->background.data()};
+  const Picture picture{items.text(), width, height, state->background.data()};
   std::array<char, message_capacity> message{};
   if (!save_picture(picture, arguments.output.c_str(), message)) {
     return fail(err, message.data());

@@ -16,6 +16,7 @@
 #include "formula.h"
 #include "geometry.h"
 #include "hidden_lines.h"
+#include "large_block.h"
 #include "parametric.h"
 #include "text_buffer.h"
 #include "view.h"
@@ -45,7 +46,7 @@ struct SurfaceDescription {
 // A further surface with what it works in; about 3.5 MB, made on the heap
 // when it is added and never moved, so that its formulas may point into its
 // texts.
-struct FurtherSurface {
+struct FurtherSurface : LargeBlockStorage {
   SurfaceDescription description;
   Formula formula{};  // a function's
   ParametricSurface parametric{};

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "atomic_file.h"
+#include "large_block.h"
 #include "png_writer.h"
 
 namespace {
@@ -119,8 +120,16 @@ bool render_picture(const Picture& picture, PictureFormat format,
   const int width = std::max(picture.width, 1);
   const int height = std::max(picture.height, 1);
   if (format == PictureFormat::png) {
-    Surface surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    // The pixels in a large block: a few page faults for megabytes.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    const LargeBlock pixel_block(static_cast<std::size_t>(stride) *
+                                 static_cast<std::size_t>(height));
+    if (pixel_block.data() == nullptr) {
+      reason = "out of memory";
+      return false;
+    }
+    Surface surface(cairo_image_surface_create_for_data(
+        pixel_block.data(), CAIRO_FORMAT_RGB24, width, height, stride));
     Context cr(cairo_create(surface.get()));
     DrawStyle pixels = style;
     pixels.on_pixels = true;

@@ -7,6 +7,7 @@
 
 #include "geometry.h"
 #include "get_points.h"
+#include "large_block.h"
 
 // Rows and columns a data grid has at least and at most.
 inline constexpr int data_grid_least = 2;
@@ -22,7 +23,7 @@ inline constexpr std::size_t data_grid_message_capacity = longest_path + 128;
 
 // The values of a grid: row j, column k at values[j * columns + k]. Large;
 // made once on the heap by its owner.
-struct DataGrid {
+struct DataGrid : LargeBlockStorage {
   int rows = 0;
   int columns = 0;
   std::array<double, std::size_t{data_grid_most} * data_grid_most> values;
@@ -35,7 +36,7 @@ struct DataGrid {
 // What one read works in: the values of the file being read, so that only a
 // whole good file reaches the caller's grid, and the block of bytes read at a
 // time. Its contents mean nothing between reads.
-struct DataGridScratch {
+struct DataGridScratch : LargeBlockStorage {
   DataGrid grid;
   std::array<char, std::size_t{1} << 16> block;
 };
