@@ -86,6 +86,17 @@ void free_packed(Tcl_Obj* obj) {
 
 void dup_packed(Tcl_Obj* from, Tcl_Obj* to);
 
+// Gives obj the string of list, a new list made to write it, and lets the
+// list go.
+void take_list_text(Tcl_Obj* obj, Tcl_Obj* list) {
+  int size = 0;
+  const char* text = Tcl_GetStringFromObj(list, &size);
+  obj->bytes = static_cast<char*>(ckalloc(static_cast<unsigned>(size) + 1));
+  std::memcpy(obj->bytes, text, static_cast<std::size_t>(size) + 1);
+  obj->length = size;
+  Tcl_DecrRefCount(list);
+}
+
 // Written as a list of numbers, as Tcl writes doubles.
 void packed_text(Tcl_Obj* obj) {
   const auto& values =
@@ -94,12 +105,7 @@ void packed_text(Tcl_Obj* obj) {
   for (double value : values) {
     Tcl_ListObjAppendElement(nullptr, list, Tcl_NewDoubleObj(value));
   }
-  int size = 0;
-  const char* text = Tcl_GetStringFromObj(list, &size);
-  obj->bytes = static_cast<char*>(ckalloc(static_cast<unsigned>(size) + 1));
-  std::memcpy(obj->bytes, text, static_cast<std::size_t>(size) + 1);
-  obj->length = size;
-  Tcl_DecrRefCount(list);
+  take_list_text(obj, list);
 }
 
 const Tcl_ObjType packed_type{"vistrel_segment_coords", free_packed, dup_packed,
@@ -136,12 +142,7 @@ void runs_text(Tcl_Obj* obj) {
     Tcl_ListObjAppendElement(
         nullptr, list, Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(count)));
   }
-  int size = 0;
-  const char* text = Tcl_GetStringFromObj(list, &size);
-  obj->bytes = static_cast<char*>(ckalloc(static_cast<unsigned>(size) + 1));
-  std::memcpy(obj->bytes, text, static_cast<std::size_t>(size) + 1);
-  obj->length = size;
-  Tcl_DecrRefCount(list);
+  take_list_text(obj, list);
 }
 
 const Tcl_ObjType runs_type{"vistrel_segment_runs", free_runs, dup_runs,
