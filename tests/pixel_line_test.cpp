@@ -52,6 +52,49 @@ TEST(PixelLine, LightsTheScreensPixels) {
   }
 }
 
+// The pixel the definition takes, tried alone: its centre less than half
+// a pixel from the segment, strictly between the ends or on the left (or
+// upper) end.
+bool on_line(long x1, long y1, long x2, long y2, long x, long y) {
+  const long dx = x2 - x1, dy = y2 - y1, length2 = dx * dx + dy * dy;
+  const long along = (x - x1) * dx + (y - y1) * dy;
+  const long across = (x - x1) * dy - (y - y1) * dx;
+  if (length2 == 0 || 4 * across * across >= length2) return false;
+  if (x == x1 && y == y1) return x1 < x2 || (x1 == x2 && y1 < y2);
+  if (x == x2 && y == y2) return x2 < x1 || (x2 == x1 && y2 < y1);
+  return along > 0 && along < length2;
+}
+
+// Row by row, the runs hold exactly the pixels of the picture that the
+// definition takes, pixel by pixel, for every line between points in and
+// around a small picture.
+TEST(PixelLine, RunsHoldEveryPixelOfTheLineAndNoOther) {
+  constexpr int width = 9, height = 7;
+  int lines = 0;
+  for (long x1 = -3; x1 <= 11; x1 += 2) {
+    for (long y1 = -2; y1 <= 9; ++y1) {
+      for (long x2 = -3; x2 <= 12; ++x2) {
+        for (long y2 = -3; y2 <= 9; y2 += 3) {
+          std::vector<PixelRun> runs;
+          ASSERT_TRUE(pixel_line(x1, y1, x2, y2, width, height, runs));
+          std::string want;
+          for (long y = 0; y < height; ++y) {
+            for (long x = 0; x < width; ++x) {
+              if (on_line(x1, y1, x2, y2, x, y)) {
+                want += std::to_string(x) + "," + std::to_string(y) + " ";
+              }
+            }
+          }
+          ASSERT_EQ(lit(runs), want)
+              << x1 << "," << y1 << " " << x2 << "," << y2;
+          ++lines;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(lines, 8 * 12 * 16 * 5);
+}
+
 // Only the pixels inside the picture are given, however far the line runs
 // out of it; points beyond the exact reach give nothing and say so.
 TEST(PixelLine, KeepsToThePictureAndItsReach) {

@@ -74,7 +74,6 @@ bool pixel_line(long x1, long y1, long x2, long y2, int width, int height,
     double high = HUGE_VAL;
     narrow(dx, v * dy, 0, static_cast<double>(line.length2), low, high);
     narrow(dy, -v * dx, -half_length, half_length, low, high);
-    if (low > high) continue;
     const double from = std::max(low + static_cast<double>(x1) - 1, -1.0);
     const double to = std::min(high + static_cast<double>(x1) + 1,
                                static_cast<double>(width));
