@@ -92,6 +92,12 @@ TEST(DrawPicture, PixelPlacementRoundsAsTheCanvas) {
   EXPECT_EQ(place_text(-0.5, 2.5, "nw", box, true).baseline, 3 + 5);
   EXPECT_EQ(place_text(0.49, 0, "center", box, true).x, -5);
   EXPECT_EQ(place_text(0.49, 0, "center", box, true).baseline, -3 + 5);
+  // Whole metrics a rounding error above a pixel, as cairo gives them back
+  // at some sizes, take no further pixel: 13 above the baseline, 17 high.
+  const TextBox noisy{9.000000000000002, 13.000000000000002, 4};
+  EXPECT_EQ(place_text(20, 30, "nw", noisy, true).baseline, 30 + 13);
+  EXPECT_EQ(place_text(20, 30, "s", noisy, true).baseline, 30 - 17 + 13);
+  EXPECT_EQ(place_text(20, 30, "e", noisy, true).x, 20 - 9);
 }
 
 // Lines 1 px wide on the pixels that the canvas rounds their ends to; a
@@ -143,6 +149,10 @@ TEST(DrawPicture, LinesLightTheScreensPixels) {
       {{10, 10, 10, 14}, "10,10 10,11 10,12 10,13 "},
       {{10, 10, 14, 10}, "10,10 11,10 12,10 13,10 "},
       {{5, 30, 6, 35}, "5,30 5,31 5,32 6,33 6,34 "},
+      // Two pixels in a row whose centres lie 0.496 px from the middle.
+      {{24, 13, 25, 5}, "25,6 25,7 25,8 24,9 25,9 24,10 24,11 24,12 24,13 "},
+      {{30, 23, 40, 20},
+       "39,20 35,21 36,21 37,21 38,21 32,22 33,22 34,22 35,22 30,23 31,23 "},
   };
   for (const PixelRun& row : rows) {
     char item[160];
@@ -162,6 +172,23 @@ TEST(DrawPicture, LinesLightTheScreensPixels) {
     }
     EXPECT_EQ(lit, row.pixels);
   }
+}
+
+// A line whose end lies far beyond the picture is drawn all the same,
+// on its row, however the renderer finds its pixels.
+TEST(DrawPicture, LinesReachingFarOutAreDrawn) {
+  const Drawn drawn(
+      {".canvas create line 2.000000 5.000000 100000.000000 5.000000 -fill "
+       "white\n",
+       40, 10, "black"});
+  ASSERT_TRUE(drawn.ok) << drawn.error;
+  for (const int x : {2, 20, 39}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(drawn.at(x, 5), white);
+    EXPECT_EQ(drawn.at(x, 4), black);
+    EXPECT_EQ(drawn.at(x, 6), black);
+  }
+  EXPECT_EQ(drawn.at(1, 5), black);
 }
 
 // A text item's pixels lie in the block that its anchor puts it in.

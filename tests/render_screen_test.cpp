@@ -68,6 +68,16 @@ class RenderScreenTest : public testing::TestWithParam<gui::Shell> {
     return box;
   }
 
+  // The pixel size of the canvas's text: its font's points (or pixels,
+  // given as a negative size) at the screen's dots an inch, from which Xft
+  // too sizes the font when no resource sets its own.
+  double canvas_text_size() {
+    const double size =
+        std::stod(session().eval("font actual TkDefaultFont -size"));
+    if (size < 0) return -size;
+    return size * std::stod(session().eval("tk scaling"));
+  }
+
   // The lines of the engine's last drawing pass, each with its newline.
   std::string last_pass() {
     const std::vector<std::string> down = session().downstream();
@@ -109,10 +119,12 @@ struct View {
 
 // For each view, the renderer's PNG without smoothing and the canvas on
 // the screen agree, pixel for pixel, inside the canvas's highlight ring
-// (the widget's, no part of the picture). Measured on 302x302 canvases:
-// 97.7 to 98.3 %; the pixels that differ are the glyphs' smoothed edges
-// (the screen's font renderer hints them its own way) and a pixel here and
-// there where lines meet. The goal is 99 %; the bound keeps what is reached.
+// (the widget's, no part of the picture), the text drawn at the size the
+// canvas's font has on this screen. Measured on 302x302 canvases: every
+// pixel in the stock wish; in the native shell, which draws a chain of
+// segments as one line with joins, all but a pixel at a joint (99.999 %).
+// The bound leaves room for a few such joints and nothing more: a line or
+// a glyph drawn otherwise than the screen's costs hundreds of pixels.
 TEST_P(RenderScreenTest, PngWithoutSmoothingMatchesTheCanvasPixels) {
   const View views[] = {
       {"plain", "set NUMBERS 1; view::want N; set RES 30; view::want R"},
@@ -132,8 +144,9 @@ TEST_P(RenderScreenTest, PngWithoutSmoothingMatchesTheCanvasPixels) {
     const std::string items = last_pass();
     const std::string path = dir.file(std::string(view.name) + ".png");
     std::array<char, message_capacity> message{};
-    ASSERT_TRUE(save_picture({items, area.width, area.height, "black"},
-                             path.c_str(), {true, false}, message))
+    ASSERT_TRUE(save_picture(
+        {items, area.width, area.height, "black", canvas_text_size()},
+        path.c_str(), {true, false}, message))
         << message.data();
     const Image drawn = support::read_picture(path, env_);
     ASSERT_EQ(drawn.width, area.width);
@@ -151,7 +164,7 @@ TEST_P(RenderScreenTest, PngWithoutSmoothingMatchesTheCanvasPixels) {
       }
     }
     const double share = static_cast<double>(same) / static_cast<double>(all);
-    EXPECT_GE(share, 0.975) << same << " of " << all << " pixels";
+    EXPECT_GE(share, 0.999) << same << " of " << all << " pixels";
     // Not a blank canvas compared with a blank picture.
     EXPECT_GT(inked, all / 50);
     RecordProperty(std::string(view.name) + " agreement",

@@ -2,12 +2,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "colour_names.h"
 #include "item_line.h"
+#include "pixel_line.h"
 
 namespace {
 
@@ -66,13 +68,18 @@ double pixel_point(double value, const DrawStyle& style) {
 // under the earlier one: a pixel or two, blended at the edges anyway.
 // Without smoothing, where each pixel takes one colour as on the screen,
 // and in vector files, which keep every item in its order, only
-// neighbouring segments of one colour share a stroke.
+// neighbouring segments of one colour share a stroke; without smoothing,
+// one fill of the pixels that the X server gives them instead.
 class LineBatch {
  public:
-  LineBatch(cairo_t* cr, const DrawStyle& style)
+  LineBatch(cairo_t* cr, const DrawStyle& style, int width, int height)
       : cr_(cr),
         style_(style),
-        by_colour_(style.on_pixels && style.antialias) {}
+        by_colour_(style.on_pixels && style.antialias),
+        by_pixels_(style.on_pixels && !style.antialias &&
+                   width <= pixel_line_reach && height <= pixel_line_reach),
+        width_(width),
+        height_(height) {}
 
   void add(const std::array<double, 4>& coords, Rgb colour) {
     Group* group = nullptr;
@@ -92,19 +99,50 @@ class LineBatch {
 
   void flush() {
     for (const Group& group : groups_) {
+      set_colour(cr_, group.colour);
+      if (by_pixels_) fill_pixels(group);
       for (const std::array<double, 4>& coords : group.segments) {
+        if (by_pixels_ && reaches(coords)) continue;
         cairo_move_to(cr_, pixel_point(coords[0], style_),
                       pixel_point(coords[1], style_));
         cairo_line_to(cr_, pixel_point(coords[2], style_),
                       pixel_point(coords[3], style_));
       }
-      set_colour(cr_, group.colour);
       cairo_stroke(cr_);
     }
     groups_.clear();
   }
 
  private:
+  struct Group;
+
+  // Whether the segment's rounded points lie where its pixels are found
+  // exactly.
+  static bool reaches(const std::array<double, 4>& coords) {
+    return std::all_of(coords.begin(), coords.end(), [](double value) {
+      return std::fabs(value) < static_cast<double>(pixel_line_reach);
+    });
+  }
+
+  // The group's segments within reach as the X server fills them, pixel
+  // by pixel: cairo's stroke without smoothing rounds the slanted edges to
+  // its 1/256 px grid and takes or leaves pixels a hair's width from the
+  // edge, on about one pixel in twenty of a mesh.
+  void fill_pixels(const Group& group) {
+    runs_.clear();
+    for (const std::array<double, 4>& coords : group.segments) {
+      if (!reaches(coords)) continue;
+      pixel_line(std::lround(canvas_round(coords[0])),
+                 std::lround(canvas_round(coords[1])),
+                 std::lround(canvas_round(coords[2])),
+                 std::lround(canvas_round(coords[3])), width_, height_, runs_);
+    }
+    for (const PixelRun& run : runs_) {
+      cairo_rectangle(cr_, run.x, run.y, run.length, 1);
+    }
+    cairo_fill(cr_);
+  }
+
   struct Group {
     Rgb colour;
     std::vector<std::array<double, 4>> segments;
@@ -112,7 +150,11 @@ class LineBatch {
   cairo_t* cr_;
   const DrawStyle& style_;
   const bool by_colour_;
+  const bool by_pixels_;
+  const int width_;
+  const int height_;
   std::vector<Group> groups_;
+  std::vector<PixelRun> runs_;
 };
 
 // The canvas fills the rectangle's corners' span and outlines it in black,
@@ -155,6 +197,11 @@ void draw_text(cairo_t* cr, const DownstreamLine& item, Rgb colour,
   cairo_show_text(cr, text.c_str());
 }
 
+// A font metric rounded up to whole pixels, as the canvas takes it.
+long whole_pixels_up(double value) {
+  return std::lround(std::ceil(value - 1e-9));
+}
+
 // The share of the block's width left of the anchor's point and of its
 // height above it.
 struct AnchorShares {
@@ -188,9 +235,11 @@ TextOrigin place_text(double x, double y, std::string_view anchor,
     return {x - shares.left_half * box.width / 2, top + box.ascent};
   }
   // The canvas works in whole pixels: its font's metrics, the text's width
-  // and the halves of the block are integers.
-  const long ascent = std::lround(std::ceil(box.ascent));
-  const long height = ascent + std::lround(std::ceil(box.descent));
+  // and the halves of the block are integers. Metrics that are whole
+  // already may come back from cairo a rounding error above it (13 as
+  // 13.000000000000002 at some sizes), which is no further pixel.
+  const long ascent = whole_pixels_up(box.ascent);
+  const long height = ascent + whole_pixels_up(box.descent);
   const long width = std::lround(box.width);
   const long left =
       static_cast<long>(canvas_round(x)) - (shares.left_half == 1   ? width / 2
@@ -219,9 +268,9 @@ bool draw_picture(cairo_t* cr, const Picture& picture, const DrawStyle& style,
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_select_font_face(cr, text_family, CAIRO_FONT_SLANT_NORMAL,
                          CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, text_size_px);
+  cairo_set_font_size(cr, picture.text_size);
 
-  LineBatch lines(cr, style);
+  LineBatch lines(cr, style, picture.width, picture.height);
   std::string_view rest = picture.items;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');

@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// The canvas's text font: its default, a sans font of 10 points, which
+// fontconfig makes 10/72 of the screen's dots an inch in pixels; on the
+// usual 96-dpi screen, 13 1/3 pixels.
+inline constexpr const char* text_family = "sans-serif";
+inline constexpr double text_size_px = 10.0 * 96.0 / 72.0;
+
 // What the canvas showed after one pass.
 struct Picture {
   // The pass's lines as written to the shell, each ending in a newline:
@@ -16,6 +22,9 @@ struct Picture {
   int width = 0;  // the canvas's size in pixels
   int height = 0;
   std::string_view background;  // a colour word, as the canvas takes it
+  // The text font's size in pixels: a screen of other dots an inch gives
+  // the canvas's text another size.
+  double text_size = text_size_px;
 };
 
 struct DrawStyle {
@@ -26,11 +35,6 @@ struct DrawStyle {
   // Smooth edges; off, every pixel takes one colour as on the screen.
   bool antialias = true;
 };
-
-// The canvas's text font: its default, a sans font of 10 points on a
-// 96-dpi screen.
-inline constexpr const char* text_family = "sans-serif";
-inline constexpr double text_size_px = 10.0 * 96.0 / 72.0;
 
 // A text block's size and where it is put.
 struct TextBox {
