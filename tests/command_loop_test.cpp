@@ -207,6 +207,33 @@ TEST(CommandLoop, SaveWritesTheLastPictureAndDrawsNothing) {
   EXPECT_EQ(support::read_file(again), support::read_file(png));
 }
 
+// "T" sets the size of the saved pictures' text and runs no pass; a size no
+// font can have, or no number, keeps the last.
+TEST(CommandLoop, TextSizeSetsTheSavedTextAndDrawsNothing) {
+  const support::TempDir dir("loop-text");
+  const std::string png = dir.file("large.png");
+  LoopRun loop;
+  loop.run(startup_update + "N1\nT26.5\nT0\nT-3\nTx\nT1e9\nTnan\nP" + png +
+           "\n");
+  LoopRun without;
+  without.run(startup_update + "N1\n");
+  EXPECT_EQ(loop.lines(), without.lines());
+  EXPECT_EQ(loop.state->text_size, 26.5);
+
+  // The loop's save is the picture with its text at that size, not at the
+  // default one.
+  std::array<char, message_capacity> message{};
+  const std::string large = dir.file("by-hand-large.png");
+  const std::string usual = dir.file("by-hand-usual.png");
+  const Picture picture{loop.state->picture, 302, 302, "black"};
+  Picture larger = picture;
+  larger.text_size = 26.5;
+  ASSERT_TRUE(save_picture(larger, large.c_str(), message));
+  ASSERT_TRUE(save_picture(picture, usual.c_str(), message));
+  EXPECT_EQ(support::read_file(png), support::read_file(large));
+  EXPECT_NE(support::read_file(png), support::read_file(usual));
+}
+
 // A name too long to hold is refused with the save's own message.
 TEST(CommandLoop, SaveWithTooLongANameSaysSo) {
   LoopRun loop;

@@ -87,6 +87,12 @@ class LiveViewTest : public testing::TestWithParam<gui::Shell> {
     return std::stod(session().eval("expr {" + expression + "}"));
   }
 
+  // The line that goes before every save: the canvas's text size, which
+  // the pixel test of saved pictures against the screen holds to.
+  std::string text_size_line() {
+    return "T" + session().eval("view::text_size");
+  }
+
   Lines sent_since(std::size_t before) {
     const Lines all = session().upstream();
     return Lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
@@ -895,6 +901,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
   for (const std::string& name : names) {
     const auto file = dir.path() / name;
     session().eval("save_picture " + file.string());
+    expected_lines.push_back(text_size_line());
     expected_lines.push_back("P" + file.string());
     ASSERT_TRUE(saved(file)) << name;
   }
@@ -946,6 +953,7 @@ TEST_P(LiveViewTest, SavedPicturesAreReadBackAsTheyAreShown) {
 
   // Saving again replaces the file whole.
   session().eval("save_picture " + svg.string());
+  expected_lines.push_back(text_size_line());
   expected_lines.push_back("P" + svg.string());
   settle();
   EXPECT_EQ(support::read_file(svg).substr(0, 5), "<?xml");
@@ -993,7 +1001,10 @@ TEST_P(LiveViewTest, BadPictureNameOpensTheErrorWindowAndWritesNothing) {
     const std::size_t at = word.find('\n');
     if (at != std::string::npos) word.replace(at, 1, "<LF>");
     session().eval("save_picture [string map [list <LF> \\n] {" + word + "}]");
-    if (row.sent) expected_lines.push_back("P" + row.path);
+    if (row.sent) {
+      expected_lines.push_back(text_size_line());
+      expected_lines.push_back("P" + row.path);
+    }
     ASSERT_EQ(session().wait_for("winfo exists .error0", "1", slow), "1");
     const std::string message = session().eval(".error0.message cget -text");
     EXPECT_NE(message.find("Cannot save the picture as \"" + row.path + "\""),

@@ -68,14 +68,10 @@ class RenderScreenTest : public testing::TestWithParam<gui::Shell> {
     return box;
   }
 
-  // The pixel size of the canvas's text: its font's points (or pixels,
-  // given as a negative size) at the screen's dots an inch, from which Xft
-  // too sizes the font when no resource sets its own.
+  // The pixel size of the canvas's text, as the interface tells the
+  // engine before each save.
   double canvas_text_size() {
-    const double size =
-        std::stod(session().eval("font actual TkDefaultFont -size"));
-    if (size < 0) return -size;
-    return size * std::stod(session().eval("tk scaling"));
+    return std::stod(session().eval("view::text_size"));
   }
 
   // The lines of the engine's last drawing pass, each with its newline.

@@ -51,7 +51,7 @@ FileStream open_tee(Tee& tee, EngineState& state) {
 void save_last_picture(EngineState& state, const PassFlags& flags,
                        std::FILE* out) {
   const Picture picture{state.picture, state.canvas_width, state.canvas_height,
-                        state.background.data()};
+                        state.background.data(), state.text_size};
   if (flags.name_refused ||
       !save_picture(picture, state.picture_file.data(), state.message)) {
     write_error_window(out, state.message.data());
@@ -68,6 +68,7 @@ int command_loop(EngineState& state, std::FILE* in, std::FILE* out) {
     PassFlags flags;
     // A group cut short by the end of input runs no pass at all.
     if (!read_command(lines, state, flags)) break;
+    if (flags.no_pass) continue;
     if (flags.save_picture) {
       save_last_picture(state, flags, out);
       std::fflush(out);

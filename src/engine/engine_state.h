@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "canvas_font.h"
 #include "formula.h"
 #include "geometry.h"
 #include "get_points.h"
@@ -41,6 +42,9 @@ struct EngineSettings {
   TextBuffer<file_name_capacity> view_path{};
   // Where the last picture is to be saved.
   TextBuffer<file_name_capacity> picture_file{};
+  // The canvas's text size in pixels, which a saved picture's text takes:
+  // the interface tells the screen's before each save.
+  double text_size = text_size_px;
   int show_surface = 1, show_points = 0, show_axes = 1;
   // Nonzero: what the surface lies in front of is left out of the drawing.
   int hidden_lines = 0;
@@ -107,6 +111,8 @@ struct PassFlags {
   bool quit = false;       // the engine ends after this pass
   // The pass writes the last picture into picture_file and draws nothing.
   bool save_picture = false;
+  // The command only set a value for later: no pass, nothing written.
+  bool no_pass = false;
   // The pass adds or changes, removes or moves the requested surface.
   bool set_surface = false;
   bool remove_surface = false;

@@ -6,6 +6,10 @@
 
 namespace {
 
+// The sizes in pixels that a canvas's text font may have.
+constexpr double smallest_text_size = 1.0;
+constexpr double largest_text_size = 500.0;
+
 using protocol::Field;
 using protocol::GroupLine;
 using protocol::ValueKind;
@@ -105,6 +109,15 @@ void store_integer(EngineState& state, Field field, int value) {
   if (field == Field::height_colours) state.height_colours = on;
 }
 
+// A text size is kept only when a font can have it.
+void read_text_size(const char* text, double& size) {
+  double value = 0;
+  if (read_number(text, value) && value >= smallest_text_size &&
+      value <= largest_text_size) {
+    size = value;
+  }
+}
+
 // Reads the value of one line of a group into the field that it carries; a
 // value that cannot be read leaves its field as it was.
 void store(const GroupLine& line, const char* text, EngineState& state,
@@ -113,7 +126,11 @@ void store(const GroupLine& line, const char* text, EngineState& state,
     case ValueKind::none:
       break;
     case ValueKind::number:
-      read_number(text, *number_field(state, line.field));
+      if (line.field == Field::text_size) {
+        read_text_size(text, state.text_size);
+      } else {
+        read_number(text, *number_field(state, line.field));
+      }
       break;
     case ValueKind::integer: {
       int value = 0;
@@ -221,6 +238,9 @@ void set_work(protocol::PassWork work, PassFlags& flags) {
       break;
     case protocol::PassWork::move_surface:
       flags.move_surface = true;
+      break;
+    case protocol::PassWork::keep_value:
+      flags.no_pass = true;
       break;
   }
 }

@@ -52,7 +52,11 @@ proc view::send {kind} {
         C {send::C $BY_HEIGHT}
         fit {fit}
         apply {full_update}
-        P {send::P [lindex $kind 1]}
+        P {
+            # The engine draws the saved text at the canvas's size.
+            send::T [view::text_size]
+            send::P [lindex $kind 1]
+        }
         S {send::S {*}[lrange $kind 1 end]}
         X {send::X [lindex $kind 1]}
         M {send::M [lindex $kind 1]}
@@ -75,6 +79,17 @@ proc view::send_background {} {
         send::B $BACKGROUND
         set engine_background $BACKGROUND
     }
+}
+
+# The size in pixels of the canvas's text (its items take the default
+# font), as this screen shows it: the font's points (or pixels, given as a
+# negative size) at the screen's dots an inch.
+proc view::text_size {} {
+    set size [font actual TkDefaultFont -size]
+    if {$size < 0} {
+        return [expr {-$size}]
+    }
+    return [format %.4f [expr {$size * [tk scaling]}]]
 }
 
 # 1 for a kind of line that the engine answers without a redraw.

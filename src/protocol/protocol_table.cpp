@@ -42,6 +42,10 @@ constexpr std::array<GroupLine, 1> open_view_line{
 constexpr std::array<GroupLine, 1> save_view_line{
     {{'W', view_path, name, "path"}}};
 constexpr std::array<GroupLine, 1> save_to{{{'P', picture_file, name, "path"}}};
+// The size of the canvas's text in pixels: its font's points at the
+// screen's dots an inch.
+constexpr std::array<GroupLine, 1> text_size_is{
+    {{'T', text_size, number, "pixels"}}};
 constexpr std::array<GroupLine, 1> quit_line{
     {{'q', none, ValueKind::none, ""}}};
 
@@ -127,6 +131,9 @@ constexpr std::array table{
     Command{'O', "open a view file", PassWork::open_view, open_view_line},
     Command{'W', "save the view into a file", PassWork::save_view,
             save_view_line},
+    Command{'T',
+            "the canvas's text size in pixels, for the pictures saved next",
+            PassWork::keep_value, text_size_is},
     Command{'P', "save the picture last drawn", PassWork::save_picture,
             save_to},
     Command{'S', "add or change a further surface", PassWork::set_surface,
@@ -205,7 +212,8 @@ int passes_for(const std::vector<std::string>& lines) {
 
 int drawing_passes_for(const std::vector<std::string>& lines) {
   return count_passes(lines, [](const Command* command) {
-    return command == nullptr || command->work != PassWork::save_picture;
+    return command == nullptr || (command->work != PassWork::save_picture &&
+                                  command->work != PassWork::keep_value);
   });
 }
 

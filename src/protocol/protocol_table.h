@@ -55,6 +55,7 @@ enum class Field : std::uint8_t {
   background,
   view_path,
   picture_file,
+  text_size,
   // A further surface, as an "S" group describes it.
   surface_slot,
   surface_kind,
@@ -83,6 +84,7 @@ enum class PassWork : std::uint8_t {
   set_surface,     // add or replace a further surface (then sample it)
   remove_surface,  // drop a further surface
   move_surface,    // swap a further surface with the one after it
+  keep_value,      // keep the value for what comes next; no pass
 };
 
 // One line of a group.
@@ -128,8 +130,9 @@ std::string group_text(char letter, const std::vector<std::string>& values);
 // cut short at the end still counts as begun.
 int passes_for(const std::vector<std::string>& lines);
 
-// The same passes less the saves of the picture: those that draw, each
-// beginning with the clear line.
+// The same passes less those of commands that draw nothing (the saves of
+// the picture, the values kept for them): those that draw, each beginning
+// with the clear line.
 int drawing_passes_for(const std::vector<std::string>& lines);
 
 // The Tcl procedures `send::LETTER` that print each group, one argument per
