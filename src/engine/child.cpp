@@ -37,12 +37,11 @@ struct Pipe {
 
 }  // namespace
 
-void give_write_buffer(FileStream& stream) {
-  // The buffer belongs to the stream's holder: glibc ignores a size given
-  // without a buffer.
-  auto& buffer = stream.get_deleter().buffer;
-  buffer = std::make_unique_for_overwrite<char[]>(write_buffer_size);
-  std::setvbuf(stream.get(), buffer.get(), _IOFBF, write_buffer_size);
+void use_write_buffer(std::FILE* stream, std::unique_ptr<char[]>& buffer) {
+  // Given, not asked for: glibc ignores a size given without a buffer.
+  if (!buffer)
+    buffer = std::make_unique_for_overwrite<char[]>(write_buffer_size);
+  std::setvbuf(stream, buffer.get(), _IOFBF, write_buffer_size);
 }
 
 pid_t child(const char* shell_name, FileStream& read_stream,

@@ -20,6 +20,12 @@ pid_t child(const char* shell_name, FileStream& read_stream,
 // so that every pass leaves in one write.
 inline constexpr std::size_t write_buffer_size = 2 << 20;
 
-// Gives the stream the buffer the engine writes into the shell through,
-// large enough that a whole pass leaves in one write.
-void give_write_buffer(FileStream& stream);
+// Gives the stream a buffer of write_buffer_size, large enough that a whole
+// pass leaves in one write: the one in `buffer`, made there first if it is
+// not there yet. The buffer must outlive the stream.
+void use_write_buffer(std::FILE* stream, std::unique_ptr<char[]>& buffer);
+
+// The same, with the buffer kept by the stream's holder.
+inline void give_write_buffer(FileStream& stream) {
+  use_write_buffer(stream.get(), stream.get_deleter().buffer);
+}

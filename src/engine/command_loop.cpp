@@ -36,13 +36,7 @@ ssize_t write_tee(void* cookie, const char* data, std::size_t size) {
 FileStream open_tee(Tee& tee, EngineState& state) {
   FileStream stream(
       fopencookie(&tee, "w", {nullptr, write_tee, nullptr, nullptr}));
-  if (!stream) return stream;
-  if (!state.pass_buffer) {
-    state.pass_buffer =
-        std::make_unique_for_overwrite<char[]>(write_buffer_size);
-  }
-  std::setvbuf(stream.get(), state.pass_buffer.get(), _IOFBF,
-               write_buffer_size);
+  if (stream) use_write_buffer(stream.get(), state.pass_buffer);
   return stream;
 }
 
