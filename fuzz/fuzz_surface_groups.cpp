@@ -263,5 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
     }
   }
+  // What the input made goes with it: an input that leaves more blocks
+  // made than freed is run a second time, to look for a leak.
+  state->further = {};
   return 0;
 }

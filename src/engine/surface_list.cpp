@@ -50,6 +50,34 @@ std::string check_texts(FurtherSurface& surface) {
   return {};
 }
 
+// Reads the description into the surface, whatever it held before: a
+// data grid's file into its values, or the texts into its formulas. False
+// with the message when the surface cannot be drawn.
+bool fill_surface(FurtherSurface& surface,
+                  const SurfaceDescription& description,
+                  std::unique_ptr<DataGridScratch>& scratch,
+                  const std::string& name, std::string& message) {
+  surface.description = description;
+  surface.samples = 0;
+  if (description.kind != SurfaceKind::data) {
+    surface.data.reset();
+    const std::string why = check_texts(surface);
+    if (!why.empty()) message = name + why;
+    return why.empty();
+  }
+  // Room for the largest grid, left unwritten: only the values a file gives
+  // are ever read, and a zeroed 8 MB block costs its pages up front.
+  if (!scratch) scratch = std::make_unique_for_overwrite<DataGridScratch>();
+  if (!surface.data) surface.data = std::make_unique_for_overwrite<DataGrid>();
+  std::array<char, data_grid_message_capacity> why{};
+  if (read_data_grid(description.file.data(), *surface.data, *scratch, why) !=
+      0) {
+    message = why.data();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool read_surface_kind(std::string_view word, SurfaceKind& kind) {
@@ -88,25 +116,16 @@ bool set_further_surface(FurtherSurfaces& list, int slot,
     message = name + colour_message(read, colour) + ".";
     return false;
   }
-  // Everything is read into a new surface; only a whole good one replaces
-  // the old.
-  auto surface = std::make_unique<FurtherSurface>();
-  surface->description = description;
-  if (description.kind == SurfaceKind::data) {
-    if (!scratch) scratch = std::make_unique<DataGridScratch>();
-    surface->data = std::make_unique<DataGrid>();
-    std::array<char, data_grid_message_capacity> why{};
-    if (read_data_grid(description.file.data(), *surface->data, *scratch,
-                       why) != 0) {
-      message = why.data();
-      return false;
-    }
-  } else if (const std::string why = check_texts(*surface); !why.empty()) {
-    message = name + why;
+  // Everything is read into a surface of its own; only a whole good one
+  // replaces the old. The list's spare is used again when it has one.
+  std::unique_ptr<FurtherSurface> surface = std::move(list.spare);
+  if (!surface) surface = std::make_unique<FurtherSurface>();
+  if (!fill_surface(*surface, description, scratch, name, message)) {
+    list.spare = std::move(surface);
     return false;
   }
   const auto k = static_cast<std::size_t>(slot - 1);
-  list.slots[k] = std::move(surface);
+  list.spare = std::exchange(list.slots[k], std::move(surface));
   if (slot > list.count) list.count = slot;
   return true;
 }
@@ -117,7 +136,7 @@ bool remove_further_surface(FurtherSurfaces& list, int slot) {
     std::swap(list.slots[static_cast<std::size_t>(k)],
               list.slots[static_cast<std::size_t>(k + 1)]);
   }
-  list.slots[static_cast<std::size_t>(--list.count)].reset();
+  list.spare = std::move(list.slots[static_cast<std::size_t>(--list.count)]);
   return true;
 }
 

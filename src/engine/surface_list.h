@@ -62,6 +62,10 @@ struct FurtherSurface : LargeBlockStorage {
 struct FurtherSurfaces {
   std::array<std::unique_ptr<FurtherSurface>, further_surfaces_most> slots{};
   int count = 0;
+  // A surface let go of (removed, replaced, or made for a request that
+  // failed), filled in again by the next request rather than a new one
+  // made: megabytes that need not be mapped and zeroed again.
+  std::unique_ptr<FurtherSurface> spare;
   FurtherSurface& operator[](int k) { return *slots[k]; }
   const FurtherSurface& operator[](int k) const { return *slots[k]; }
 };
