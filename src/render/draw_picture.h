@@ -10,7 +10,6 @@
 
 #include "canvas_font.h"
 
-
 // What the canvas showed after one pass.
 struct Picture {
   // The pass's lines as written to the shell, each ending in a newline:
