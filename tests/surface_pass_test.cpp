@@ -142,6 +142,31 @@ TEST(SurfacePass, BadRequestsChangeNothing) {
   }
 }
 
+// A surface let go of is filled in again by the next request: whatever it
+// held before (a data grid, a function, a request that failed), it draws,
+// hidden lines and all, as a surface made new.
+TEST(SurfacePass, ASurfaceFilledInAgainDrawsAsANewOne) {
+  support::TempDir folder("surface_pass");
+  const std::string grid = folder.file("small.grid");
+  std::ofstream(grid) << "1 2 3\n4 5 6\n7 8 9\n";
+  const std::string hidden = protocol::group_text('H', {"1"});
+  LoopRun used;
+  // One function is drawn and a second refused; then the torus fills in the
+  // surface that held the data grid.
+  used.run(startup_update + hidden +
+           surface_group("1", "function", "x*y", "red") +
+           surface_group("2", "function", "x+*", "red") +
+           protocol::group_text('X', {"1"}) +
+           surface_group("1", "data", "", "brown", grid) +
+           protocol::group_text('X', {"1"}) + torus_group("1"));
+  LoopRun fresh;
+  fresh.run(startup_update + hidden + torus_group("1"));
+  EXPECT_EQ(calls(used, protocol::error_call_prefix).size(), 1u);
+  EXPECT_EQ(used.passes().back(), fresh.passes().back());
+  EXPECT_EQ(calls(used, protocol::surfaces_call_prefix).back(),
+            calls(fresh, protocol::surfaces_call_prefix).back());
+}
+
 TEST(SurfacePass, TheListHoldsSevenFurtherSurfaces) {
   LoopRun loop;
   std::string input = startup_update;

@@ -21,7 +21,6 @@ bool covers(const HiddenSpans& hidden, double t) {
   return false;
 }
 
-// Writes the visible pieces of the segment from a to b.
 // The ends of a mesh segment in the x-line grid: [i0][j0] and [i1][j1].
 struct LatticeEnds {
   int i0, j0, i1, j1;
