@@ -60,7 +60,7 @@ struct Placement {
 // above the baseline and 17 high), anchored at (100.6, 50.4), which the
 // canvas rounds to (101, 50).
 TEST(DrawPicture, TextIsPlacedByItsAnchor) {
-  const TextBox box{40.4, 12.3, 3.2};
+  const TextBlock box{40.4, 12.3, 3.2};
   const Placement rows[] = {
       {"", 80.4, 50.4 - 7.75 + 12.3, 81, 42 + 13},
       {"center", 80.4, 50.4 - 7.75 + 12.3, 81, 42 + 13},
@@ -87,14 +87,14 @@ TEST(DrawPicture, TextIsPlacedByItsAnchor) {
 
 // The canvas rounds half away from zero, also below zero.
 TEST(DrawPicture, PixelPlacementRoundsAsTheCanvas) {
-  const TextBox box{10, 5, 2};  // 7 high: 3 above the middle
+  const TextBlock box{10, 5, 2};  // 7 high: 3 above the middle
   EXPECT_EQ(place_text(-0.5, 2.5, "nw", box, true).x, -1);
   EXPECT_EQ(place_text(-0.5, 2.5, "nw", box, true).baseline, 3 + 5);
   EXPECT_EQ(place_text(0.49, 0, "center", box, true).x, -5);
   EXPECT_EQ(place_text(0.49, 0, "center", box, true).baseline, -3 + 5);
   // Whole metrics a rounding error above a pixel, as cairo gives them back
   // at some sizes, take no further pixel: 13 above the baseline, 17 high.
-  const TextBox noisy{9.000000000000002, 13.000000000000002, 4};
+  const TextBlock noisy{9.000000000000002, 13.000000000000002, 4};
   EXPECT_EQ(place_text(20, 30, "nw", noisy, true).baseline, 30 + 13);
   EXPECT_EQ(place_text(20, 30, "s", noisy, true).baseline, 30 - 17 + 13);
   EXPECT_EQ(place_text(20, 30, "e", noisy, true).x, 20 - 9);

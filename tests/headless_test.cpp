@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/pictures.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -120,6 +122,82 @@ TEST(Headless, ThePictureHasTheSizeAskedForOrTheViews) {
     };
     EXPECT_EQ(big_endian(16), row.width);
     EXPECT_EQ(big_endian(20), row.height);
+  }
+}
+
+// The smallest box holding every pixel unlike the top left one (the
+// background): the drawn picture, axes and all; none when it is blank.
+std::optional<support::Rect> drawn_bounds(const std::string& png) {
+  const support::Image image = support::read_picture(png, {});
+  if (image.empty()) return std::nullopt;
+  int left = image.width, top = image.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.at(x, y) == image.at(0, 0)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  return support::Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The start-up view belongs to the 300 x 300 start canvas: at another size
+// the surface keeps its share of the smaller side, as in a resized window.
+TEST(Headless, TheStartUpViewGrowsWithThePicture) {
+  TempDir dir("headless scaled");
+  const auto drawn_box = [&](const std::string& size) {
+    const std::string out = dir.file("start-" + size + ".png");
+    const Ending result = vistrel3d({"--output", out, "--size", size});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return drawn_bounds(out);
+  };
+  const auto start = drawn_box("300x300");
+  ASSERT_TRUE(start.has_value());
+  const struct {
+    std::string size;
+    double scale;  // the smaller side over 300
+  } rows[] = {{"300x300", 1.0}, {"800x800", 800.0 / 300}, {"1600x900", 3.0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    const auto box = drawn_box(row.size);
+    ASSERT_TRUE(box.has_value());
+    // Within a pixel's rounding at each end, scaled.
+    EXPECT_NEAR(box->width, start->width * row.scale, 2 + 2 * row.scale);
+    EXPECT_NEAR(box->height, start->height * row.scale, 2 + 2 * row.scale);
+  }
+}
+
+// A zoom given with --set is drawn as it is; a canvas given with --set is
+// the one the view is scaled from.
+TEST(Headless, AGivenZoomOrCanvasKeepsItsMeaning) {
+  TempDir dir("headless zoom");
+  const auto drawn_width = [&](std::vector<std::string> sets) {
+    const std::string out = dir.file("zoomed.png");
+    std::vector<std::string> args{"--output", out, "--size", "800x800"};
+    for (const auto& set : sets) args.insert(args.end(), {"--set", set});
+    const Ending result = vistrel3d(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const auto box = drawn_bounds(out);
+    return box ? box->width : 0;
+  };
+  const int start_zoom = drawn_width({"zoom=30"});  // the start-up zoom
+  ASSERT_GT(start_zoom, 0);
+  const struct {
+    std::vector<std::string> sets;
+    double scale;  // against the start-up zoom unscaled
+  } rows[] = {
+      {{"zoom=60"}, 2.0},
+      {{"canvas=800x800"}, 1.0},
+      {{"canvas=400x400"}, 2.0},
+      {{"canvas=400x400", "zoom=15"}, 1.0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.sets));
+    EXPECT_NEAR(drawn_width(row.sets), start_zoom * row.scale,
+                2 + 2 * row.scale);
   }
 }
 

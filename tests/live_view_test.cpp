@@ -530,10 +530,17 @@ TEST_P(LiveViewTest, SwitchKeysAndCheckButtonsSendTheirLines) {
                 settings.at(row.letter));
     }
   }
-  // The new switches sit below the hidden-lines one, which keeps its place
-  // as the panel's last control before them.
-  EXPECT_EQ(session().eval("lrange [pack slaves .controls] end-1 end"),
-            ".controls.hidden .controls.switches");
+  // The three switches are the panel's last controls, in one column, each
+  // starting where the others do.
+  EXPECT_EQ(session().eval("lindex [pack slaves .controls] end"),
+            ".controls.switches");
+  EXPECT_EQ(session().eval("pack slaves .controls.switches"),
+            ".controls.hidden .controls.switches.numbers "
+            ".controls.switches.by_height");
+  const std::string hidden_x = session().eval("winfo rootx .controls.hidden");
+  EXPECT_EQ(session().eval("winfo rootx .controls.switches.numbers"), hidden_x);
+  EXPECT_EQ(session().eval("winfo rootx .controls.switches.by_height"),
+            hidden_x);
   // Narrower than the panel's framed rows, so they leave its width alone.
   EXPECT_LT(std::stoi(session().eval("winfo reqwidth .controls.switches")),
             std::stoi(session().eval("winfo width .controls.frame1")));

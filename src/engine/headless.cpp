@@ -111,6 +111,10 @@ int draw_headless(const Arguments& arguments, std::FILE* err) {
   std::string error;
   if (!make_view(arguments, *state, view, error)) return fail(err, error);
 
+  // The start-up view's zoom is the start canvas's, before the picture's
+  // size takes its place.
+  const std::string start_canvas = std::to_string(state->canvas_width) + "x" +
+                                   std::to_string(state->canvas_height);
   int width = arguments.width, height = arguments.height;
   if (width == 0 && !(view.has(ViewName::canvas) &&
                       read_view_size(view[ViewName::canvas], width, height))) {
@@ -127,8 +131,7 @@ int draw_headless(const Arguments& arguments, std::FILE* err) {
   // or a canvas of its own is given.
   if (arguments.view_file.empty() && !sets(arguments, "zoom") &&
       !sets(arguments, "canvas")) {
-    view.set(ViewName::canvas, std::to_string(state->canvas_width) + "x" +
-                                   std::to_string(state->canvas_height));
+    view.set(ViewName::canvas, start_canvas);
   }
   if (std::string why; !take_view_surfaces(view, *state, why)) {
     return fail(err, arguments.view_file.empty()

@@ -220,14 +220,16 @@ proc controls {} {
     view::make_controls .controls.action
     pack .controls.action.update -side bottom -fill both -expand 1
 
-    # Last in the panel, so that no other control moves; the switches that
-    # came after it, below it, one a row, so the panel keeps its width.
-    view::make_controls .controls.hidden
-    pack .controls.hidden -pady 1m
+    # The switches last in the panel, so that no other control moves: one
+    # column, one a row, left-aligned, so the panel keeps its width. The
+    # frame is made before the hidden-lines button that it holds, which
+    # then stacks above it.
     frame .controls.switches
+    view::make_controls .controls.hidden
     view::make_controls .controls.switches
-    pack .controls.switches.numbers .controls.switches.by_height -anchor w
-    pack .controls.switches -pady 1m
+    pack .controls.hidden .controls.switches.numbers \
+        .controls.switches.by_height -in .controls.switches -anchor w
+    pack .controls.switches -pady 1m -padx 2m -anchor w
 
     view::bind_keys .controls
     view::place_beside .controls

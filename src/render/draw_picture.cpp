@@ -189,7 +189,7 @@ void draw_text(cairo_t* cr, const DownstreamLine& item, Rgb colour,
   cairo_font_extents(cr, &font);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
-  const TextBox box{extents.x_advance, font.ascent, font.descent};
+  const TextBlock box{extents.x_advance, font.ascent, font.descent};
   const TextOrigin origin = place_text(item.coords[0], item.coords[1],
                                        item.anchor, box, style.on_pixels);
   set_colour(cr, colour);
@@ -228,7 +228,7 @@ AnchorShares anchor_shares(std::string_view anchor) {
 }  // namespace
 
 TextOrigin place_text(double x, double y, std::string_view anchor,
-                      const TextBox& box, bool on_pixels) {
+                      const TextBlock& box, bool on_pixels) {
   const AnchorShares shares = anchor_shares(anchor);
   if (!on_pixels) {
     const double top = y - shares.above_half * (box.ascent + box.descent) / 2;

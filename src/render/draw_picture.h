@@ -33,7 +33,7 @@ struct DrawStyle {
 };
 
 // A text block's size and where it is put.
-struct TextBox {
+struct TextBlock {
   double width = 0;   // advance of the whole text
   double ascent = 0;  // font's ascent and descent: the block is their sum
   double descent = 0;
@@ -50,7 +50,7 @@ struct TextOrigin {
 // canvas's integer steps are kept: the point rounded, half the block's
 // whole pixels taken off.
 TextOrigin place_text(double x, double y, std::string_view anchor,
-                      const TextBox& box, bool on_pixels);
+                      const TextBlock& box, bool on_pixels);
 
 // Draws the background and every item of picture onto cr, in order. False
 // with the reason in error when a colour is one the canvas refuses (with
