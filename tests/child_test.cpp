@@ -108,7 +108,11 @@ TEST(Child, MissingShellIsReportedAndTheEngineEnds) {
   const char* names[] = {"vistrel-no-such-shell", "/nonexistent/wish", ""};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const support::Ending result = run_engine({std::string("WISH=") + name});
+    // A search path of one empty folder: no folder the caller's PATH names
+    // (one this user may not search, say) changes the reason.
+    TempDir empty("child path");
+    const support::Ending result = run_engine(
+        {std::string("WISH=") + name, "PATH=" + empty.path().string()});
     ASSERT_TRUE(result.exited())
         << "the engine hung or was killed by signal " << result.signal();
     EXPECT_EQ(result.status, 0);
