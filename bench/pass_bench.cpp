@@ -1,5 +1,6 @@
 // Speed of each stage of a redraw pass and of a whole resample pass.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
 #include <charconv>
@@ -17,6 +18,7 @@
 #include "fixed6.h"
 #include "formula.h"
 #include "function.h"
+#include "give_way.h"
 #include "graph.h"
 #include "parametric.h"
 #include "protocol_table.h"
@@ -256,8 +258,10 @@ BENCHMARK(BM_redraw_reproject)->Arg(100)->Unit(benchmark::kMillisecond);
 enum class Look { plain, hidden, coloured, hidden_coloured };
 enum class Angle { start_up, turned };
 
+// asking: each pass asks the cancel that a pass for the shell asks, on a
+// pipe where no line ever waits: the cost of being ready to give way.
 void redraw_pass(benchmark::State& bench, PassFlags flags, Look look,
-                 Angle angle) {
+                 Angle angle, bool asking = false) {
   auto state = prepared_state(static_cast<int>(bench.range(0)));
   if (angle == Angle::turned) {
     state->xrot = -1.1;
@@ -270,9 +274,20 @@ void redraw_pass(benchmark::State& bench, PassFlags flags, Look look,
       look == Look::coloured || look == Look::hidden_coloured ? 1 : 0;
   FileStream sink = open_sink(bench);
   if (!sink) return;
+  std::array<int, 2> upstream{-1, -1};
+  if (asking && pipe(upstream.data()) != 0) {
+    bench.SkipWithError("no pipe");
+    return;
+  }
   for (auto _ : bench) {
-    redraw(*state, flags, sink.get());
+    PassCancel cancel =
+        asking ? give_way_cancel(upstream[0], sink.get(), GiveWayTiming{})
+               : PassCancel{};
+    redraw(*state, flags, sink.get(), asking ? &cancel : nullptr);
     std::fflush(sink.get());
+  }
+  for (int end : upstream) {
+    if (end >= 0) close(end);
   }
 }
 
@@ -284,6 +299,9 @@ void BM_redraw_reproject_hidden(benchmark::State& bench) {
 }
 void BM_redraw_reproject_hidden_turned(benchmark::State& bench) {
   redraw_pass(bench, {.reproject = true}, Look::hidden, Angle::turned);
+}
+void BM_redraw_reproject_hidden_turned_asking(benchmark::State& bench) {
+  redraw_pass(bench, {.reproject = true}, Look::hidden, Angle::turned, true);
 }
 void BM_redraw_resample_turned(benchmark::State& bench) {
   redraw_pass(bench, {.resample = true}, Look::plain, Angle::turned);
@@ -314,6 +332,9 @@ BENCHMARK(BM_redraw_reproject_hidden_coloured)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_redraw_reproject_hidden)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_redraw_reproject_hidden_turned)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_redraw_reproject_hidden_turned_asking)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_redraw_resample_turned)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "child.h"
 #include "downstream.h"
 #include "file_stream.h"
+#include "give_way.h"
 #include "picture_file.h"
 #include "redraw.h"
 #include "surface_pass.h"
@@ -52,33 +53,60 @@ void save_last_picture(EngineState& state, const PassFlags& flags,
   }
 }
 
+// Where the passes go: through the tee, or, without it (no memory for it),
+// straight to the shell, the last picture then staying as it was.
+struct PassOutput {
+  std::FILE* stream;
+  bool kept;
+};
+
+// One drawing pass, its clear line first; whether it drew the whole picture.
+bool draw_pass(EngineState& state, const PassFlags& flags, PassOutput output,
+               PassCancel* cancel) {
+  if (output.kept) state.picture.clear();
+  write_clear(output.stream);
+  const bool whole = redraw(state, flags, output.stream, cancel);
+  std::fflush(output.stream);
+  return whole;
+}
+
 }  // namespace
 
-int command_loop(EngineState& state, std::FILE* in, std::FILE* out) {
+int command_loop(EngineState& state, std::FILE* in, std::FILE* out,
+                 const GiveWayTiming& timing) {
   LineReader lines(in);
   Tee tee{&state.picture, out};
   FileStream pass_stream = open_tee(tee, state);
+  const PassOutput output{pass_stream ? pass_stream.get() : out,
+                          static_cast<bool>(pass_stream)};
+  // -1 for a stream without one: its passes never give way.
+  const int upstream = fileno(in);
+  // A pass gave way, and no pass has drawn the whole picture since.
+  bool owed = false;
   for (;;) {
+    if (owed && !input_waiting(upstream)) {
+      PassCancel cancel = give_way_cancel(upstream, output.stream, timing);
+      owed = !draw_pass(state, PassFlags{}, output, &cancel);
+      std::fflush(out);
+      continue;
+    }
     PassFlags flags;
     // A group cut short by the end of input runs no pass at all.
     if (!read_command(lines, state, flags)) break;
     if (flags.no_pass) continue;
     if (flags.save_picture) {
+      // A save writes a whole picture, whatever waits.
+      if (owed) owed = !draw_pass(state, PassFlags{}, output, nullptr);
       save_last_picture(state, flags, out);
       std::fflush(out);
       continue;
     }
-    // Without the tee (no memory for it), the pass goes straight to the
-    // shell and the last picture stays as it was.
-    std::FILE* pass_out = pass_stream ? pass_stream.get() : out;
-    if (pass_stream) state.picture.clear();
     // An opened view's settings, the list of surfaces and any error go to
     // the shell alone, ahead of the pass.
     view_file_work(state, flags, out);
     surface_list_work(state, flags, out);
-    write_clear(pass_out);
-    redraw(state, flags, pass_out);
-    std::fflush(pass_out);
+    PassCancel cancel = give_way_cancel(upstream, output.stream, timing);
+    owed = !draw_pass(state, flags, output, &cancel);
     std::fflush(out);
     if (flags.quit) break;
   }

@@ -127,8 +127,10 @@ struct HidingMesh {
 };
 
 // The same with what the surfaces hide left out: each surface hides itself
-// and every other.
-void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
+// and every other. Each surface's index is a unit of the cancel's work, and
+// so are the mesh's segments and the points.
+void draw_hidden(EngineState& s, const View& view, std::FILE* out,
+                 PassCancel* cancel) {
   std::array<HidingMesh, further_surfaces_most + 1> meshes{};
   std::array<const HiddenLineIndex*, further_surfaces_most + 1> hiders{};
   std::size_t count = 0;
@@ -144,6 +146,7 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
                        true};
   }
   for_each_shown(s, [&](FurtherSurface& surface) {
+    if (should_stop(cancel)) return;
     build_hidden_line_index(surface.index, surface.x_lines, surface.x_projected,
                             view.rotation, surface.samples);
     meshes[count++] = {&surface.index,
@@ -154,10 +157,11 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
                        surface.description.colour.data(),
                        surface.description.kind == SurfaceKind::function};
   });
+  if (should_stop(cancel)) return;
   for (std::size_t k = 0; k < count; ++k) hiders[k] = meshes[k].index;
   std::optional<HeightColouring> colours;
   if (s.height_colours) colours.emplace(height_colouring(s, view));
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < count && !should_stop(cancel); ++k) {
     // The others: every surface but this one.
     std::array<OtherSurface, further_surfaces_most> others{};
     std::size_t other_count = 0;
@@ -169,20 +173,21 @@ void draw_hidden(EngineState& s, const View& view, std::FILE* out) {
     const HidingMesh& mesh = meshes[k];
     View own = view;
     own.grid = GridSize(mesh.samples);
-    graph_hidden(*mesh.index, *mesh.x_lines, *mesh.x_projected,
-                 *mesh.y_projected, own, out, mesh.colour,
-                 colours ? &*colours : nullptr,
-                 std::span<const OtherSurface>(others.data(), other_count));
+    graph_hidden(
+        *mesh.index, *mesh.x_lines, *mesh.x_projected, *mesh.y_projected, own,
+        out, mesh.colour, colours ? &*colours : nullptr,
+        std::span<const OtherSurface>(others.data(), other_count), cancel);
   }
   const HidingSurfaces all(hiders.data(), count);
-  if (s.show_points) {
+  if (s.show_points && !should_stop(cancel)) {
     graph_points_hidden(all, s.points, s.points_projected, s.point_count, view,
-                        out, s.point_color.data(), s.line_color.data());
+                        out, s.point_color.data(), s.line_color.data(), cancel);
   }
-  if (s.show_axes) {
+  if (s.show_axes && !should_stop(cancel)) {
     graph_points_hidden(all, s.axis_points, s.axis_projected, axis_point_count,
-                        view, out, s.point_color.data(), s.line_color.data());
-    if (s.axis_numbers) draw_numbers(s, view, all, out);
+                        view, out, s.point_color.data(), s.line_color.data(),
+                        cancel);
+    if (s.axis_numbers && !should_stop(cancel)) draw_numbers(s, view, all, out);
   }
 }
 
@@ -200,7 +205,9 @@ void draw_mesh(const SurfaceGrid& x_lines, const ProjectedGrid& x_projected,
 }
 
 // The surfaces lowest, in order, then the point chain, the axes on top.
-void draw(const EngineState& s, const View& view, std::FILE* out) {
+// Each surface is a unit of the cancel's work.
+void draw(const EngineState& s, const View& view, std::FILE* out,
+          PassCancel* cancel) {
   std::optional<HeightColouring> colours;
   if (s.height_colours) colours.emplace(height_colouring(s, view));
   const HeightColouring* by_height = colours ? &*colours : nullptr;
@@ -209,10 +216,12 @@ void draw(const EngineState& s, const View& view, std::FILE* out) {
               by_height, s.color.data(), out);
   }
   for_each_shown(s, [&](const FurtherSurface& surface) {
+    if (should_stop(cancel)) return;
     draw_mesh(surface.x_lines, surface.x_projected, surface.y_lines,
               surface.y_projected, surface_view(view, surface), by_height,
               surface.description.colour.data(), out);
   });
+  if (should_stop(cancel)) return;
   if (s.show_points) {
     graph_points(s.points_projected, s.point_count, view.canvas, out,
                  s.point_color.data(), s.line_color.data());
@@ -226,7 +235,8 @@ void draw(const EngineState& s, const View& view, std::FILE* out) {
 
 }  // namespace
 
-void redraw(EngineState& state, PassFlags flags, std::FILE* out) {
+bool redraw(EngineState& state, PassFlags flags, std::FILE* out,
+            PassCancel* cancel) {
   if (flags.load_points && load_points(state, flags, out)) {
     flags.resample = flags.reproject = true;
   }
@@ -238,8 +248,9 @@ void redraw(EngineState& state, PassFlags flags, std::FILE* out) {
   recompute(state, flags, view);
   // Only a surface hides anything.
   if (state.hidden_lines && any_surface_shown(state)) {
-    draw_hidden(state, view, out);
+    draw_hidden(state, view, out, cancel);
   } else {
-    draw(state, view, out);
+    draw(state, view, out, cancel);
   }
+  return cancel == nullptr || !cancel->stopped();
 }

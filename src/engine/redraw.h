@@ -4,8 +4,13 @@
 #include <cstdio>
 
 #include "engine_state.h"
+#include "pass_cancel.h"
 
 // Loads the named point file when the pass asks for it, recomputes what the
 // flags and the switches demand, and draws the surface, points and axes that
-// are switched on.
-void redraw(EngineState& state, PassFlags flags, std::FILE* out);
+// are switched on. Whether the whole picture was drawn: only the drawing
+// gives way to the cancel, never the work before it, so a pass that stopped
+// leaves the state as a whole pass would, and a pass after it with no work
+// of its own draws the whole picture. No cancel: the pass never stops.
+bool redraw(EngineState& state, PassFlags flags, std::FILE* out,
+            PassCancel* cancel = nullptr);

@@ -163,7 +163,7 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
                   const HeightColouring* by_height,
-                  std::span<const OtherSurface> others) {
+                  std::span<const OtherSurface> others, PassCancel* cancel) {
   const int n = view.grid.samples();
   if (n < 2 || out == nullptr) return;
   const EscapedColour colour(color != nullptr ? color : "");
@@ -186,6 +186,7 @@ void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
     // Each segment starts where the one before it on its line ended.
     SpacePoint x_from = x_point(i, 0), y_from = y_point(i, 0);
     for (int j = 0; j + 1 < n; ++j) {
+      if (should_stop(cancel)) return;
       // Row i of the x-line grid bounds cells (i - 1, j) and (i, j); row i of
       // the y-line grid is column i of the x-line grid, between cells
       // (j, i - 1) and (j, i).
@@ -216,7 +217,8 @@ void graph_points_hidden(HidingSurfaces hiding,
                          std::span<const SamplePoint> points,
                          std::span<const PlanePoint> projected, int count,
                          const View& view, std::FILE* out,
-                         const char* point_color, const char* line_color) {
+                         const char* point_color, const char* line_color,
+                         PassCancel* cancel) {
   if (count <= 0 || out == nullptr) return;
   const std::size_t n = std::min(
       {static_cast<std::size_t>(count), projected.size(), points.size()});
@@ -225,6 +227,7 @@ void graph_points_hidden(HidingSurfaces hiding,
   VisibleWriter writer(hiding, view.canvas, out);
   const CanvasMapping& canvas = view.canvas;
   for (std::size_t i = 0; i < n; ++i) {
+    if (should_stop(cancel)) return;
     const SpacePoint p = in_space(projected[i], view.rotation, points[i]);
     if (!writer.hidden(p)) {
       const double x = canvas.x(projected[i]), y = canvas.y(projected[i]);

@@ -8,6 +8,7 @@
 #include "geometry.h"
 #include "height_colours.h"
 #include "hidden_lines.h"
+#include "pass_cancel.h"
 #include "view.h"
 
 // Another surface that hides a mesh. Sampled at the very same x and y as
@@ -27,19 +28,23 @@ struct OtherSurface {
 // takes the colour that graph_by_height() gives the segment (the heights are
 // x_lines's; the y-line grid is its transpose), and color is not used.
 // Every other surface hides the mesh too, wherever it lies in front of it.
+// Each pair of segments (one along x, one along y) is a unit of the
+// cancel's work; once it says stop, the rest of the mesh is left out.
 void graph_hidden(const HiddenLineIndex& index, const SurfaceGrid& x_lines,
                   const ProjectedGrid& x_projected,
                   const ProjectedGrid& y_projected, const View& view,
                   std::FILE* out, const char* color,
                   const HeightColouring* by_height = nullptr,
-                  std::span<const OtherSurface> others = {});
+                  std::span<const OtherSurface> others = {},
+                  PassCancel* cancel = nullptr);
 
 // A point chain in the order and colours of graph_points(): a marker only
 // where its point is not hidden, and the visible pieces of each joining line,
 // hidden by every surface given. The depths come from the points under the
-// view's rotation.
+// view's rotation. Each point is a unit of the cancel's work.
 void graph_points_hidden(HidingSurfaces hiding,
                          std::span<const SamplePoint> points,
                          std::span<const PlanePoint> projected, int count,
                          const View& view, std::FILE* out,
-                         const char* point_color, const char* line_color);
+                         const char* point_color, const char* line_color,
+                         PassCancel* cancel = nullptr);
