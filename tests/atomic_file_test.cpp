@@ -366,7 +366,9 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefused) {
       EXPECT_EQ(names_in(dir.path()), names);
     }
   }
-  for (const std::string& row : not_run) GTEST_SKIP() << row;
+  std::string skipped;
+  for (const std::string& row : not_run) skipped += row + "; ";
+  if (!skipped.empty()) GTEST_SKIP() << "not run here: " << skipped;
 }
 
 }  // namespace

@@ -232,7 +232,9 @@ TEST(PictureFile, WhereTheSystemRefusesNothingIsLeft) {
     }
   }
   fs::permissions(read_only, fs::perms::owner_all);
-  for (const std::string& row : not_run) GTEST_SKIP() << row;
+  std::string skipped;
+  for (const std::string& row : not_run) skipped += row + "; ";
+  if (!skipped.empty()) GTEST_SKIP() << "not run here: " << skipped;
 }
 
 // Where render_picture's bytes go in a test: a descriptor, and the error

@@ -17,8 +17,8 @@ class AtomicFile {
 
   // Follows path's links to the target and creates the temporary file in
   // the target's folder. False with the system's reason (such as "No such
-  // file or directory"), or "Permission denied" for a target that exists
-  // and that this user may not write, which the save must not replace.
+  // file or directory"), also for a target that exists and that this user
+  // may not write ("Permission denied"): the save must not replace it.
   bool open(const char* path, std::string& reason);
 
   // Writes all of data; false with the reason. A later commit fails too.
