@@ -34,7 +34,8 @@ const std::string& pass_items() {
   return items;
 }
 
-bool count_bytes(void* context, const unsigned char*, unsigned int size) {
+bool count_bytes(void* context, const unsigned char*, unsigned int size,
+                 std::string&) {
   *static_cast<std::size_t*>(context) += size;
   return true;
 }

@@ -1,10 +1,14 @@
 #include "picture_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include "support/loop_run.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "view_pass.h"
 
 namespace {
 
@@ -65,9 +70,12 @@ TEST(PictureFile, TheExtensionNamesTheFormatInAnyCase) {
 
 struct SaveRow {
   std::string name;  // in the scratch folder
-  // Empty: saved; else a part of the message.
+  // Empty: saved; else the message's reason.
   std::string why;
 };
+
+const std::string wrong_ending =
+    "the name must end in .png, .svg, .pdf, .eps or .ps";
 
 // Names that must work as given, and names and places that must fail with
 // their reason, leaving nothing behind.
@@ -81,11 +89,11 @@ TEST(PictureFile, SavesAsNamedOrSaysWhyAndLeavesNothing) {
       {"|pipe.pdf", ""},
       {"-dash.eps", ""},
       {" leading blank.ps", ""},
-      {"picture", "the name must end in .png, .svg, .pdf, .eps or .ps"},
-      {"picture.bmp", "the name must end in .png, .svg, .pdf, .eps or .ps"},
-      {"picture.png.", "the name must end in .png, .svg, .pdf, .eps or .ps"},
-      {"no/such/folder/picture.png", "No such file or directory"},
-      {"folder.png", "Is a directory"},
+      {"picture", wrong_ending},
+      {"picture.bmp", wrong_ending},
+      {"picture.png.", wrong_ending},
+      {"no/such/folder/picture.png", std::strerror(ENOENT)},
+      {"folder.png", std::strerror(EISDIR)},
   };
   std::set<std::string> expected = {"folder.png"};
   for (const SaveRow& row : rows) {
@@ -107,21 +115,30 @@ TEST(PictureFile, SavesAsNamedOrSaysWhyAndLeavesNothing) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "folder.png"));
 }
 
-// A tmpfs of 64 KiB, filled up; unmounted with its holder.
-class FullDisk {
+// A tmpfs of 64 KiB mounted at where (made), filled up when asked, or
+// mounted read-only; unmounted with its holder. Only a process that may
+// mount gets one.
+class Tmpfs {
  public:
-  explicit FullDisk(const fs::path& where) : where_(where) {
+  enum class Kind { full, read_only };
+  Tmpfs(const fs::path& where, Kind kind) : where_(where) {
     fs::create_directory(where);
-    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") != 0) return;
+    const unsigned long flags = kind == Kind::read_only ? MS_RDONLY : 0;
+    if (::mount("tmpfs", where.c_str(), "tmpfs", flags, "size=64k") != 0) {
+      return;
+    }
     mounted_ = true;
+    if (kind == Kind::read_only) return;
     std::ofstream filler(where / "filler", std::ios::binary);
     const std::string block(4096, 'x');
     while (filler.write(block.data(), block.size())) {
     }
   }
-  ~FullDisk() {
+  ~Tmpfs() {
     if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
   }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
   bool mounted() const { return mounted_; }
 
  private:
@@ -129,45 +146,139 @@ class FullDisk {
   bool mounted_ = false;
 };
 
-// Places that the system refuses to write: each gives the system's reason
-// and leaves nothing. Rows that this machine cannot set up are reported as
-// skipped after the others have run.
+// Why the system refuses to make a file in folder and write a block into
+// it, as the save does, tried there and undone; 0 when it does not.
+int refusal_in(const fs::path& folder) {
+  std::string name = (folder / ".probe-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return errno;
+  const std::string block(4096, 'x');
+  const int error = ::write(fd, block.data(), block.size()) < 0 ? errno : 0;
+  ::close(fd);
+  ::unlink(name.c_str());
+  return error;
+}
+
+// "Cannot save ... as "PATH": REASON" as the picture's or the view's save
+// words it, which the view's gives in Tcl's way, in lower case.
+std::string refusal_message(const std::string& path, int error) {
+  std::string reason = std::strerror(error);
+  if (path.ends_with(".view")) {
+    reason[0] =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return "Cannot save the view as \"" + path + "\": " + reason;
+  }
+  return "Cannot save the picture as \"" + path + "\": " + reason + ".";
+}
+
+// Saves the picture, or the start-up view for a name ending in ".view";
+// the message, empty when it was saved.
+std::string save_named(const std::string& path) {
+  if (path.ends_with(".view")) {
+    const auto state = std::make_unique<EngineState>();
+    std::array<char, view_message_capacity> message{};
+    return write_view_file(path.c_str(), view_of_state(*state), message)
+               ? ""
+               : message.data();
+  }
+  std::array<char, message_capacity> message{};
+  return save_picture(small, path.c_str(), message) ? "" : message.data();
+}
+
+const char* const every_kind[] = {"picture.png", "picture.svg", "picture.pdf",
+                                  "picture.eps", "picture.ps",  "saved.view"};
+
+// Places where the system refuses to write (a read-only folder, a
+// read-only file system, a full one): every kind of save gives the reason
+// the system gives for that place and leaves nothing. The place is the
+// first candidate that this machine refuses (root writes into a folder of
+// mode 0555); places it cannot set up are reported as skipped after the
+// others have run.
 TEST(PictureFile, WhereTheSystemRefusesNothingIsLeft) {
   const support::TempDir dir("refused");
   std::vector<std::string> not_run;
 
-  // A read-only folder. Root writes into any folder of a normal file
-  // system; /sys is one that even root cannot create files in.
-  fs::path read_only = dir.path() / "read-only";
+  const fs::path read_only = dir.path() / "read-only";
   fs::create_directory(read_only);
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::geteuid() == 0) read_only = "/sys";
-  {
-    SCOPED_TRACE(read_only.string());
-    const std::set<std::string> before = names_in(read_only);
-    const std::string path = (read_only / "picture.png").string();
-    std::array<char, message_capacity> message{};
-    EXPECT_FALSE(save_picture(small, path.c_str(), message));
-    EXPECT_EQ(std::string(message.data()), "Cannot save the picture as \"" +
-                                               path + "\": Permission denied.");
-    EXPECT_EQ(names_in(read_only), before);
+  const Tmpfs read_only_tmpfs(dir.path() / "read-only-tmpfs",
+                              Tmpfs::Kind::read_only);
+  const Tmpfs full(dir.path() / "full", Tmpfs::Kind::full);
+  struct Place {
+    const char* label;
+    std::vector<fs::path> candidates;
+  };
+  const Place places[] = {
+      {"a read-only folder",
+       {read_only, dir.path() / "read-only-tmpfs", "/sys"}},
+      {"a full disk", {dir.path() / "full"}},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.label);
+    const auto refusing = std::find_if(
+        place.candidates.begin(), place.candidates.end(),
+        [](const fs::path& folder) { return refusal_in(folder) != 0; });
+    if (refusing == place.candidates.end()) {
+      not_run.push_back(std::string(place.label) + " (none here)");
+      continue;
+    }
+    const int error = refusal_in(*refusing);
+    const std::set<std::string> before = names_in(*refusing);
+    for (const char* name : every_kind) {
+      SCOPED_TRACE(name);
+      const std::string path = (*refusing / name).string();
+      EXPECT_EQ(save_named(path), refusal_message(path, error));
+      EXPECT_EQ(names_in(*refusing), before);
+    }
   }
-  fs::permissions(dir.path() / "read-only", fs::perms::owner_all);
+  fs::permissions(read_only, fs::perms::owner_all);
+  std::string skipped;
+  for (const std::string& row : not_run) skipped += row + "; ";
+  if (!skipped.empty()) GTEST_SKIP() << "not run here: " << skipped;
+}
 
-  const FullDisk full(dir.path() / "full");
-  if (full.mounted()) {
-    SCOPED_TRACE("full disk");
-    const std::string path = (dir.path() / "full" / "picture.svg").string();
-    std::array<char, message_capacity> message{};
-    EXPECT_FALSE(save_picture(small, path.c_str(), message));
-    EXPECT_EQ(std::string(message.data()), "Cannot save the picture as \"" +
-                                               path +
-                                               "\": No space left on device.");
-    EXPECT_EQ(names_in(dir.path() / "full"), std::set<std::string>{"filler"});
-  } else {
-    not_run.push_back("full disk (no tmpfs can be mounted here)");
+// Where render_picture's bytes go in a test: a descriptor, and the error
+// of the write that failed.
+struct DescriptorWriter {
+  int fd = -1;
+  int error = 0;
+  ~DescriptorWriter() {
+    if (fd >= 0) ::close(fd);
   }
-  for (const std::string& row : not_run) GTEST_SKIP() << row;
+};
+
+bool write_to_descriptor(void* context, const unsigned char* data,
+                         unsigned int size, std::string& reason) {
+  auto* writer = static_cast<DescriptorWriter*>(context);
+  while (size > 0) {
+    const ssize_t written = ::write(writer->fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      writer->error = errno;
+      reason = std::strerror(errno);
+      return false;
+    }
+    data += written;
+    size -= static_cast<unsigned int>(written);
+  }
+  return true;
+}
+
+// A write that fails ends the drawing with the writer's reason, in every
+// format; /dev/full refuses every write as a full disk does.
+TEST(PictureFile, AFailedWriteGivesItsReasonInEveryFormat) {
+  for (const char* name : every_kind) {
+    const PictureFormat format = picture_format(name);
+    if (format == PictureFormat::none) continue;  // the view
+    SCOPED_TRACE(name);
+    DescriptorWriter writer{::open("/dev/full", O_WRONLY | O_CLOEXEC)};
+    if (writer.fd < 0) GTEST_SKIP() << "no /dev/full here";
+    std::string reason;
+    EXPECT_FALSE(render_picture(small, format, DrawStyle{}, write_to_descriptor,
+                                &writer, reason));
+    ASSERT_NE(writer.error, 0);
+    EXPECT_EQ(reason, std::strerror(writer.error));
+  }
 }
 
 // The mode of the file at path, permission bits only.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +19,39 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string system_reason(int error) { return std::strerror(error); }
+
+// The longest chain of links followed, as the system's own path lookup.
+constexpr int most_links = 40;
+
+// Turns path into the file that its chain of symbolic links leads to, so
+// that a save replaces that file and keeps the links. A name that is no
+// link, or that does not exist (the end of a dangling link, a file to be
+// made), is the file itself. 0, or why the chain cannot be followed.
+int follow_links(std::string& path) {
+  for (int links = 0;; ++links) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return 0;
+    }
+    if (links == most_links) return ELOOP;
+    std::array<char, PATH_MAX> text{};
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) == text.size()) return ENAMETOOLONG;
+    const std::string next(text.data(), static_cast<std::size_t>(length));
+    // A relative link is read from the folder that holds it.
+    path = !next.empty() && next.front() == '/' ? next : folder_of(path) + next;
+  }
+}
+
+// 0 when the user may write the target or it does not exist yet; else the
+// system's reason. The folder's permission alone would let the rename
+// replace a file that the user may not write (one read-only, or another
+// user's), which a save must refuse as writing into it would be refused.
+int refusal_of(const std::string& target) {
+  if (::access(target.c_str(), W_OK) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
 
 // The mode a new file gets: 0666 less the process's umask, which can only
 // be read by setting it (and at once set back).
@@ -51,8 +86,11 @@ bool AtomicFile::open(const char* path, std::string& reason) {
   discard();
   target_ = path;
   error_ = 0;
-  if (target_.empty() || target_.back() == '/') {
-    reason = system_reason(EISDIR);
+  int error = follow_links(target_);
+  if (error == 0 && (target_.empty() || target_.back() == '/')) error = EISDIR;
+  if (error == 0) error = refusal_of(target_);
+  if (error != 0) {
+    reason = system_reason(error);
     return false;
   }
   // A hidden name in the same folder, so that the rename stays on one file

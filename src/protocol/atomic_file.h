@@ -1,7 +1,8 @@
 // A file the user names, written atomically: the bytes go to a new file
 // beside the target (created exclusively), which is flushed to the disk and
 // then renamed over the target. A failure at any step leaves the target as
-// it was and no file behind.
+// it was and no file behind. A symbolic link is saved through: the file it
+// leads to is the target, and the link stays.
 #pragma once
 
 #include <string>
@@ -14,8 +15,10 @@ class AtomicFile {
   // Removes the temporary file unless it was committed.
   ~AtomicFile();
 
-  // Creates the temporary file in the folder of path. False with the
-  // system's reason (such as "No such file or directory").
+  // Follows path's links to the target and creates the temporary file in
+  // the target's folder. False with the system's reason (such as "No such
+  // file or directory"), also for a target that exists and that this user
+  // may not write ("Permission denied"): the save must not replace it.
   bool open(const char* path, std::string& reason);
 
   // Writes all of data; false with the reason. A later commit fails too.

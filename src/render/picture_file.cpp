@@ -37,15 +37,17 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 // Where cairo's stream writers send the bytes, and why they stopped.
 struct Sink {
-  bool (*write)(void*, const unsigned char*, unsigned int);
+  bool (*write)(void*, const unsigned char*, unsigned int, std::string&);
   void* context;
   bool failed = false;
+  std::string refusal{};  // the writer's reason
 };
 
 cairo_status_t write_to_sink(void* closure, const unsigned char* data,
                              unsigned int length) {
   auto* sink = static_cast<Sink*>(closure);
-  if (sink->failed || !sink->write(sink->context, data, length)) {
+  if (sink->failed ||
+      !sink->write(sink->context, data, length, sink->refusal)) {
     sink->failed = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
@@ -77,17 +79,20 @@ Surface vector_surface(PictureFormat format, Sink& sink, double width,
   }
 }
 
+// True when cairo or the writer failed, with the reason: the writer's own
+// words when it refused, else cairo's.
 bool failed_status(cairo_status_t status, const Sink& sink,
                    std::string& reason) {
   if (status == CAIRO_STATUS_SUCCESS && !sink.failed) return false;
-  if (!sink.failed || reason.empty()) reason = cairo_status_to_string(status);
+  reason = sink.failed && !sink.refusal.empty()
+               ? sink.refusal
+               : cairo_status_to_string(status);
   return true;
 }
 
-bool write_to_file(void* context, const unsigned char* data,
-                   unsigned int size) {
-  auto* file = static_cast<std::pair<AtomicFile*, std::string*>*>(context);
-  return file->first->write(data, size, *file->second);
+bool write_to_file(void* context, const unsigned char* data, unsigned int size,
+                   std::string& reason) {
+  return static_cast<AtomicFile*>(context)->write(data, size, reason);
 }
 
 }  // namespace
@@ -114,7 +119,8 @@ PictureFormat picture_format(std::string_view path) {
 
 bool render_picture(const Picture& picture, PictureFormat format,
                     const DrawStyle& style,
-                    bool (*write)(void*, const unsigned char*, unsigned int),
+                    bool (*write)(void*, const unsigned char*, unsigned int,
+                                  std::string&),
                     void* context, std::string& reason) {
   Sink sink{write, context};
   const int width = std::max(picture.width, 1);
@@ -168,11 +174,10 @@ bool save_picture(const Picture& picture, const char* path,
     reason = "the name must end in .png, .svg, .pdf, .eps or .ps";
   } else {
     AtomicFile file;
-    std::pair<AtomicFile*, std::string*> context{&file, &reason};
-    saved = file.open(path, reason) &&
-            render_picture(picture, format, style, write_to_file, &context,
-                           reason) &&
-            file.commit(reason);
+    saved =
+        file.open(path, reason) &&
+        render_picture(picture, format, style, write_to_file, &file, reason) &&
+        file.commit(reason);
   }
   if (saved) return true;
   saving_message(path, reason, message);

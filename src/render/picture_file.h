@@ -16,13 +16,14 @@ enum class PictureFormat { none, png, svg, pdf, eps, ps };
 PictureFormat picture_format(std::string_view path);
 
 // Draws picture in format into the bytes of a file, handed to write in
-// pieces (write returns false to stop). False with the reason: a refused
-// colour or a failed write. PNG is drawn with style's anti-aliasing;
-// the vector formats keep every coordinate as the items have it.
+// pieces (write returns false to stop, with its reason). False with the
+// reason: a refused colour, or the failed write's own words in every
+// format. PNG is drawn with style's anti-aliasing; the vector formats keep
+// every coordinate as the items have it.
 bool render_picture(const Picture& picture, PictureFormat format,
                     const DrawStyle& style,
                     bool (*write)(void* context, const unsigned char* data,
-                                  unsigned int size),
+                                  unsigned int size, std::string& reason),
                     void* context, std::string& reason);
 
 // Writes picture to path in the format its extension names, atomically;

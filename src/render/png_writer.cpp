@@ -9,15 +9,18 @@
 namespace {
 
 struct PngSink {
-  bool (*write)(void*, const unsigned char*, unsigned int);
+  bool (*write)(void*, const unsigned char*, unsigned int, std::string&);
   void* context;
-  const char* failure;  // libpng's message, or the sink's refusal
+  bool refused = false;
+  std::string refusal{};          // the writer's reason, when refused
+  const char* failure = nullptr;  // libpng's message
 };
 
 void write_data(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  if (!sink->write(sink->context, data, static_cast<unsigned int>(length))) {
-    sink->failure = "cannot write the file";
+  if (!sink->write(sink->context, data, static_cast<unsigned int>(length),
+                   sink->refusal)) {
+    sink->refused = true;
     png_longjmp(png, 1);
   }
 }
@@ -26,7 +29,7 @@ void flush_data(png_structp) {}
 
 void on_error(png_structp png, png_const_charp message) {
   auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  if (sink->failure == nullptr) sink->failure = message;
+  if (!sink->refused && sink->failure == nullptr) sink->failure = message;
   png_longjmp(png, 1);
 }
 
@@ -64,7 +67,8 @@ bool write_rows(png_structp png, png_infop info, cairo_surface_t* image) {
 }  // namespace
 
 bool write_png(cairo_surface_t* image,
-               bool (*write)(void*, const unsigned char*, unsigned int),
+               bool (*write)(void*, const unsigned char*, unsigned int,
+                             std::string&),
                void* context, std::string& reason) {
   cairo_surface_flush(image);
   if (cairo_image_surface_get_data(image) == nullptr ||
@@ -72,7 +76,7 @@ bool write_png(cairo_surface_t* image,
     reason = "no pixels to write";
     return false;
   }
-  PngSink sink{write, context, nullptr};
+  PngSink sink{write, context};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink,
                                             on_error, on_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -82,8 +86,11 @@ bool write_png(cairo_surface_t* image,
     written = write_rows(png, info, image);
   }
   png_destroy_write_struct(&png, &info);
-  if (!written) {
+  if (written) return true;
+  if (sink.refused) {
+    reason = sink.refusal.empty() ? "cannot write the file" : sink.refusal;
+  } else {
     reason = sink.failure != nullptr ? sink.failure : "out of memory";
   }
-  return written;
+  return false;
 }
