@@ -1,7 +1,8 @@
 // Reads arbitrary file contents as a data grid file. Besides the sanitizers,
 // every input checks the reader's contract: a result of 0 or -1; on success
 // a grid of 2 to 1000 rows and columns; on failure a terminated message that
-// names the file, and the caller's grid untouched.
+// names the file, and the caller's grid untouched. Half the inputs are read
+// through a symbolic link; the named pipe beside the file is refused.
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::array<char, data_grid_message_capacity> message;
   message.fill('#');
-  const int result = read_data_grid(file.path(), *grid, *scratch, message);
+  static const bool pipe_refused =
+      read_data_grid(file.fifo_path(), *grid, *scratch, message) == -1;
+  if (!pipe_refused) fail("a named pipe read");
+
+  const char* const path = file.path_for(size);
+  const int result = read_data_grid(path, *grid, *scratch, message);
   if (result == 0) {
     if (grid->rows < data_grid_least || grid->rows > data_grid_most ||
         grid->columns < data_grid_least || grid->columns > data_grid_most) {
@@ -68,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const void* end = std::memchr(message.data(), '\0', message.size());
     if (end == nullptr) fail("message not terminated");
     const std::string_view text(message.data());
-    const std::string named =
-        std::string("Error reading \"") + file.path() + "\"";
+    const std::string named = std::string("Error reading \"") + path + "\"";
     if (!text.starts_with(named) || !text.ends_with(".")) fail("message form");
   } else {
     fail("result neither 0 nor -1");

@@ -1,7 +1,8 @@
 // Reads arbitrary file contents as a point data file. Besides the sanitizers,
 // every input checks the reader's contract: a result of 0 or -1; on success
 // one point per line, however long; on failure a terminated message that
-// names the file, and an unchanged count.
+// names the file, and an unchanged count. Half the inputs are read through a
+// symbolic link; the named pipe beside the file is refused.
 #include <unistd.h>
 
 #include <array>
@@ -19,8 +20,14 @@
 
 namespace {
 
-// The lines of the file, the last one counted without its newline too.
+// The lines of the file after a byte-order mark at its start, the last one
+// counted without its newline too.
 std::size_t line_count(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.starts_with(byte_order_mark)) {
+    data += byte_order_mark.size();
+    size -= byte_order_mark.size();
+  }
   std::size_t lines = 0;
   for (std::size_t i = 0; i < size; ++i) lines += data[i] == '\n';
   return lines + (size > 0 && data[size - 1] != '\n' ? 1 : 0);
@@ -44,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::array<char, message_capacity> message;
   message.fill('#');
 
-  const int result = get_points(file.path(), points, count, message);
+  static const bool pipe_refused =
+      get_points(file.fifo_path(), points, count, message) == -1;
+  if (!pipe_refused) fail("a named pipe read");
+  count = untouched;
+
+  const char* const path = file.path_for(size);
+  const int result = get_points(path, points, count, message);
   if (result == 0) {
     if (count < 0 ||
         static_cast<std::size_t>(count) != line_count(data, size)) {
@@ -55,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const void* end = std::memchr(message.data(), '\0', message.size());
     if (end == nullptr) fail("message not terminated");
     const std::string_view text(message.data());
-    const std::string named = std::string("\"") + file.path() + "\"";
+    const std::string named = std::string("\"") + path + "\"";
     if (!text.starts_with("Error ") || text.find(named) == std::string::npos) {
       fail("message form");
     }

@@ -184,7 +184,9 @@ TEST_F(PointFiles, RefusedFilesSayWhy) {
                    "ELF\0\1\2\n",
                    8),
        " line 1.\""},
-      {"long", std::string(10000, '1'), " line 1.\""},
+      {"long", std::string(10000, '1'),
+       " line 1: more than " + std::to_string(longest_point_line) +
+           " bytes.\""},
       {"many", lines(1001, "1 2 3\n"), ": more than 1000 points.\""},
       {"huge", lines(100000, "1 2 3\n"), ": more than 1000 points.\""},
   };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bounded_child.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -61,6 +62,8 @@ std::string at_text(const std::string& path, int line, int column,
 std::string whole_text(const std::string& path, const std::string& why) {
   return "Error reading \"" + path + "\": " + why + ".";
 }
+
+constexpr const char* not_a_file = "is not a file";
 
 // n lines of count values each, value i of line j being j * count + i.
 std::string counting_rows(int lines, int count, const char* separator = " ") {
@@ -175,6 +178,17 @@ TEST_F(DataGridTest, ReadsGoodFiles) {
        2,
        {{0, 1, 2}, {1, 0, 3}, {1, 1, 4}}},
       {"no final newline", "1 2\n3 4", 2, 2, {{1, 1, 4}}},
+      // As some editors save text.
+      {"a byte-order mark at the start",
+       std::string(byte_order_mark) + "1 2\n3 4\n",
+       2,
+       2,
+       {{0, 0, 1}, {1, 1, 4}}},
+      {"a byte-order mark before a note",
+       std::string(byte_order_mark) + "# heights\n1 2\n3 4\n",
+       2,
+       2,
+       {{0, 0, 1}, {1, 1, 4}}},
       {"note without final newline", "1 2\n3 4\n# end", 2, 2, {{1, 1, 4}}},
       {"nan and infinities in any case",
        "nan NaN -inf inf\nINF Infinity -NAN -Infinity\n",
@@ -288,6 +302,10 @@ TEST_F(DataGridTest, FailsAtTheLineAndColumnAtFault) {
   const std::string too_wide = counting_rows(1, 1001) + "1 2\n";
   const Row rows[] = {
       {"a word", "1 2\n3 x\n", 2, 2, "not a number"},
+      {"a byte-order mark past the start",
+       "1 2\n" + std::string(byte_order_mark) + "3 4\n", 2, 1, "not a number"},
+      {"a byte-order mark alone", std::string(byte_order_mark), 0, 0,
+       "has no numbers"},
       {"letters after digits", "1 2\n3 4a\n", 2, 2, "not a number"},
       {"signs inside a value", "1-2 3\n4 5\n", 1, 1, "not a number"},
       {"plus and minus", "+-5 1\n1 1\n", 1, 1, "not a number"},
@@ -355,6 +373,9 @@ TEST_F(DataGridTest, FailsOnFilesItCannotRead) {
   std::filesystem::resize_file(at_limit, data_grid_file_limit);
   const std::string odd_name = "a \"b[c]$d\\e {f};.grid";
   write(odd_name, "1 2\n3 x\n");
+  const std::string too_large =
+      "is larger than " + std::to_string(data_grid_file_limit / mebibyte) +
+      " MiB";
   struct Row {
     const char* what;
     std::string path;
@@ -365,14 +386,12 @@ TEST_F(DataGridTest, FailsOnFilesItCannotRead) {
        whole_text(dir_ + "/missing.grid", "cannot be opened")},
       {"empty name", "", whole_text("", "cannot be opened")},
       {"folder", dir_, whole_text(dir_, "is a folder")},
-      {"larger than the limit", sparse,
-       whole_text(sparse, "is larger than 32 MB")},
+      {"larger than the limit", sparse, whole_text(sparse, too_large)},
       // Within the limit, the zero bytes that fill the file are read as a
       // value, which is too long.
       {"as large as the limit", at_limit,
        at_text(at_limit, 3, 1, "a value of more than 1000 characters")},
-      {"an endless device", "/dev/zero",
-       at_text("/dev/zero", 1, 1, "a value of more than 1000 characters")},
+      {"an endless device", "/dev/zero", whole_text("/dev/zero", not_a_file)},
       {"special characters, named literally", dir_ + "/" + odd_name,
        at_text(dir_ + "/" + odd_name, 2, 2, "not a number")},
   };
@@ -381,6 +400,25 @@ TEST_F(DataGridTest, FailsOnFilesItCannotRead) {
     const Outcome out = run(row.path);
     EXPECT_EQ(out.result, -1);
     EXPECT_EQ(out.message, row.expected);
+  }
+}
+
+// Only a regular file is read; opening a named pipe that no one writes to
+// would wait for ever, so each read runs in a child that an alarm bounds.
+TEST_F(DataGridTest, RefusesWhatIsNoFile) {
+  const support::NamedPipe lone(dir_ + "/lone.grid", std::nullopt);
+  const support::NamedPipe written(dir_ + "/written.grid", "1 2\n3 x\n");
+  const std::string paths[] = {dir_ + "/written.grid", dir_ + "/lone.grid",
+                               "/dev/null"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const auto said =
+        support::in_bounded_child([&] { return run(path).message; });
+    if (!said) {
+      ADD_FAILURE() << "the reader blocked";
+      continue;
+    }
+    EXPECT_EQ(*said, whole_text(path, not_a_file));
   }
 }
 

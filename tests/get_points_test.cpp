@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bounded_child.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -67,6 +68,16 @@ void expect_stored(std::span<const SamplePoint> points,
 
 std::string reading_text(const std::string& path, int line) {
   return "Error reading \"" + path + "\" line " + std::to_string(line) + ".";
+}
+
+std::string too_long_text(const std::string& path, int line) {
+  return "Error reading \"" + path + "\" line " + std::to_string(line) +
+         ": more than " + std::to_string(longest_point_line) + " bytes.";
+}
+
+std::string too_large_text(const std::string& path) {
+  return "Error reading \"" + path + "\": is larger than " +
+         std::to_string(point_file_limit / mebibyte) + " MiB.";
 }
 
 std::string opening_text(const std::string& path) {
@@ -134,6 +145,14 @@ TEST_F(GetPointsTest, ReadsEveryLineAsAPoint) {
       {"text after a NUL byte is ignored",
        std::string("1 2 3\0 junk\n4 5 6\n", 18),
        {{1, 2, 3}, {4, 5, 6}}},
+      // As some editors save text.
+      {"a byte-order mark at the start",
+       std::string(byte_order_mark) + "1 2 3\n4 5 6\n",
+       {{1, 2, 3}, {4, 5, 6}}},
+      {"a byte-order mark alone", std::string(byte_order_mark), {}},
+      {"a line of the longest length",
+       "1 2 3" + std::string(longest_point_line - 5, ' ') + "\n4 5 6",
+       {{1, 2, 3}, {4, 5, 6}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -182,7 +201,11 @@ TEST_F(GetPointsTest, FailsAtTheFirstBadLine) {
       {"NUL line", std::string("1 2 3\n\0\0\0\n", 10), 2, {{1, 2, 3}}},
       {"binary", binary, 1, {}},
       {"binary after a point", "7 8 9\n" + binary, 2, {{7, 8, 9}}},
-      {"long run of NUL bytes", std::string(10000, '\0'), 1, {}},
+      {"long run of NUL lines", std::string(10000, '\n'), 1, {}},
+      {"a byte-order mark past the start",
+       "1 2 3\n" + std::string(byte_order_mark) + "4 5 6\n",
+       2,
+       {{1, 2, 3}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -194,6 +217,76 @@ TEST_F(GetPointsTest, FailsAtTheFirstBadLine) {
     EXPECT_EQ(out.count, count_before);
     EXPECT_EQ(out.message, reading_text(path, row.line));
     expect_stored(points, row.stored);
+  }
+}
+
+TEST_F(GetPointsTest, RefusesLinesAndFilesPastTheirLimits) {
+  const std::string too_long_line = std::string(longest_point_line + 1, ' ');
+  struct Row {
+    const char* what;
+    std::string contents;
+    std::size_t size;  // the file is cut or stretched (with zeros) to this
+    int line;          // 0: the file as a whole is too large
+    std::vector<SamplePoint> stored;
+  };
+  const Row rows[] = {
+      {"a point on a line that is too long",
+       "1 2 3" + too_long_line + "\n",
+       0,
+       1,
+       {}},
+      {"a line that is too long after a point",
+       "1 2 3\n" + too_long_line + "4 5 6\n",
+       0,
+       2,
+       {{1, 2, 3}}},
+      {"a line too long that the file ends",
+       "1 2 3\n" + too_long_line,
+       0,
+       2,
+       {{1, 2, 3}}},
+      {"a long run of NUL bytes", std::string(10000, '\0'), 0, 1, {}},
+      {"as large as the limit, the zeros one long line",
+       "1 2 3\n",
+       point_file_limit,
+       2,
+       {{1, 2, 3}}},
+      {"larger than the limit", "1 2 3\n", point_file_limit + 1, 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = write("points.data", row.contents);
+    if (row.size > 0) std::filesystem::resize_file(path, row.size);
+    std::array<SamplePoint, 8> points;
+    points.fill(sentinel);
+    const Outcome out = run(path, points);
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(out.count, count_before);
+    EXPECT_EQ(out.message, row.line == 0 ? too_large_text(path)
+                                         : too_long_text(path, row.line));
+    expect_stored(points, row.stored);
+  }
+}
+
+// Only a regular file is read; opening a named pipe that no one writes to
+// would wait for ever, so each read runs in a child that an alarm bounds.
+TEST_F(GetPointsTest, RefusesWhatIsNoFile) {
+  const support::NamedPipe lone(dir_ + "/lone.data", std::nullopt);
+  const support::NamedPipe written(dir_ + "/written.data", "bad\n");
+  const std::string paths[] = {dir_ + "/written.data", dir_ + "/lone.data",
+                               "/dev/null"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const auto said = support::in_bounded_child([&] {
+      std::array<SamplePoint, 4> points;
+      const Outcome out = run(path, points);
+      return std::to_string(out.result) + " " + out.message;
+    });
+    if (!said) {
+      ADD_FAILURE() << "the reader blocked";
+      continue;
+    }
+    EXPECT_EQ(*said, "-1 " + opening_text(path));
   }
 }
 
@@ -280,6 +373,9 @@ TEST_F(GetPointsTest, LongestEnginePathFitsWhole) {
        reading_text(name, 3)},
       {"more than the list", repeat_line("1 2 3\n", 5), true,
        "Error reading \"" + name + "\": more than 4 points."},
+      {"a line too long",
+       repeat_line("1 2 3\n", 3) + std::string(longest_point_line + 1, '1'),
+       true, too_long_text(name, 4)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

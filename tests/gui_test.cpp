@@ -22,6 +22,7 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"
+#include "view_file.h"
 #include "widgets.h"
 
 namespace {
@@ -783,8 +784,8 @@ TEST_P(GuiTest, BadViewFilesNameTheirFirstBadLineAndChangeNothing) {
   opens_with((dir.path() / "no such.view").string(), "no such file.");
   opens_with(dir.path().string(), "it is not a file.");
   const auto large = dir.path() / "large.view";
-  std::ofstream(large) << text << std::string(1000000, '#');
-  opens_with(large.string(), "it is too large to be a view.");
+  std::ofstream(large) << text << std::string(largest_view_file, '#');
+  opens_with(large.string(), "it is larger than 1 MiB.");
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 

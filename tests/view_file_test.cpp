@@ -89,6 +89,12 @@ Outcome read(const std::string& path) {
   return out;
 }
 
+std::string repeat(std::string_view text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 std::string write_file(const support::TempDir& dir, const std::string& text) {
   const std::string path = dir.file("a view.view");
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -268,14 +274,67 @@ TEST(ViewFileTest, QuotesALongLineByItsFirstEightyCharacters) {
   ViewSettings view;
   ViewFault fault;
   EXPECT_FALSE(parse_view(good_view + name + " 1\n", view, fault));
-  EXPECT_EQ(fault.why, "line 25, \"" + name.substr(0, 81) +
-                           "...\": " + "unknown name \"" + name + "\".");
+  // The name is quoted as the line is.
+  const std::string quoted = name.substr(0, 81) + "...";
+  EXPECT_EQ(fault.why, "line 25, \"" + quoted + "\": " + "unknown name \"" +
+                           quoted + "\".");
+}
+
+// A message quotes a line's control bytes escaped, so that a NUL cannot end
+// it early nor a line break split it; a name or line however long is cut,
+// so that the message ends whole.
+TEST(ViewFileTest, QuotesOddBytesEscaped) {
+  struct Row {
+    const char* what;
+    std::string line;    // added at the end, as line 25
+    std::string quoted;  // the line as the message quotes it
+    std::string name;    // the unknown name, as quoted
+  };
+  const std::string stray(5000, '\x80');
+  const Row rows[] = {
+      {"a NUL in the name", std::string("zz\0 1", 5), "zz\\0 1", "zz\\0"},
+      {"NULs only", std::string(3, '\0'), "\\0\\0\\0", "\\0\\0\\0"},
+      {"control bytes", "a\x01\x1b[1m\x7f\tb 1", "a\\x01\\x1B[1m\\x7F\tb 1",
+       "a\\x01\\x1B[1m\\x7F"},
+      {"a backslash as it is", "a\\0 1", "a\\0 1", "a\\0"},
+      {"a name of 5000 NUL bytes", std::string(5000, '\0'),
+       repeat("\\0", quoted_line_length) + "...",
+       repeat("\\0", quoted_line_length) + "..."},
+      {"stray continuation bytes, one character each", stray,
+       stray.substr(0, quoted_line_length) + "...",
+       stray.substr(0, quoted_line_length) + "..."},
+      {"a byte-order mark past the start", "\xEF\xBB\xBFzoom 30",
+       "\xEF\xBB\xBFzoom 30", "\xEF\xBB\xBFzoom"},
+  };
+  support::TempDir dir("odd bytes");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = write_file(dir, good_view + row.line + "\n");
+    const Outcome out = read(path);
+    ASSERT_FALSE(out.ok);
+    EXPECT_EQ(out.message, "Cannot open the view \"" + path +
+                               "\": line 25, \"" + row.quoted +
+                               "\": unknown name \"" + row.name + "\".");
+  }
+}
+
+TEST(ViewFileTest, SkipsAByteOrderMarkAtTheStart) {
+  support::TempDir dir("marked views");
+  const std::string texts[] = {
+      std::string(byte_order_mark) + good_view,
+      std::string(byte_order_mark) + "\r\n" + good_view};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20));
+    const Outcome out = read(write_file(dir, text));
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.view[ViewName::function], "sin(x) * cos(y)");
+  }
 }
 
 TEST(ViewFileTest, FilesThatAreNoViews) {
   support::TempDir dir("no views");
   const std::string large = dir.file("large.view");
-  std::ofstream(large) << good_view << std::string(1000000, '#');
+  std::ofstream(large) << good_view << std::string(largest_view_file, '#');
   const std::string fifo = dir.file("fifo.view");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string locked = write_file(dir, good_view);
@@ -287,7 +346,8 @@ TEST(ViewFileTest, FilesThatAreNoViews) {
       {dir.file("no such.view"), "no such file."},
       {dir.path().string(), "it is not a file."},
       {fifo, "it is not a file."},
-      {large, "it is too large to be a view."},
+      {large, "it is larger than " +
+                  std::to_string(largest_view_file / mebibyte) + " MiB."},
       {"", "no such file."},
       // Root reads every file.
       {locked, geteuid() == 0 ? "" : "permission denied."},
@@ -655,7 +715,7 @@ TEST(ViewFileTest, WritingRefusesBadBlocks) {
        "the x (\"\") is empty"},
       {"x with a line break",
        with(torus(), [](SurfaceBlock& b) { b.x = "u\nzoom 3"; }),
-       "the x (\"u\nzoom 3\") holds a line break"},
+       "the x (\"u\\x0Azoom 3\") holds a line break"},
       {"z with a NUL byte",
        with(torus(), [](SurfaceBlock& b) { b.z = std::string("u\0", 2); }),
        "the z (\"u\\0\") holds a NUL byte"},

@@ -1,7 +1,5 @@
 #include "data_grid.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,23 +12,9 @@
 #include <limits>
 #include <string_view>
 
+#include "file_reading.h"
+
 namespace {
-
-// A file descriptor that is closed when its holder goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -67,7 +51,7 @@ struct Fault {
 
 // Reads the bytes of a file, a block at a time, into the values of a grid,
 // checking the rows as they end. Stops at the first fault. The grammar:
-//   file  = { line "\n" } [ line ]
+//   file  = [ byte-order mark ] { line "\n" } [ line ]
 //   line  = blanks [ "#" any text ] | blanks value { sep value } blanks
 //   sep   = blanks [ "," ] blanks, not empty
 //   blanks = { " " | "\t" | "\r" }
@@ -94,6 +78,8 @@ class GridParser {
 
   DataGrid& grid_;
   std::size_t line_ = 1;
+  // Nothing taken yet: a byte-order mark may come first.
+  bool at_start_ = true;
   int rows_ = 0;
   // The first row's length, once it has ended.
   int columns_ = 0;
@@ -123,6 +109,15 @@ std::size_t GridParser::take(std::string_view data, bool file_ends) {
   const char* const start = data.data();
   const char* const end = start + data.size();
   const char* p = start;
+  if (at_start_) {
+    // A mark cut off by the end of the data waits for the next block.
+    if (!file_ends && data.size() < byte_order_mark.size() &&
+        byte_order_mark.starts_with(data)) {
+      return 0;
+    }
+    at_start_ = false;
+    if (data.starts_with(byte_order_mark)) p += byte_order_mark.size();
+  }
   while (p < end) {
     if (in_note_) {
       p = static_cast<const char*>(std::memchr(p, '\n', end - p));
@@ -248,25 +243,31 @@ int fail_whole(const char* path, const char* why, std::span<char> message) {
   return fail_reading(path, fault, message);
 }
 
-constexpr const char* too_large = "is larger than 32 MB";
-static_assert(data_grid_file_limit == std::size_t{32} << 20);
+int fail_too_large(const char* path, std::span<char> message) {
+  static_assert(data_grid_file_limit % mebibyte == 0);
+  Fault fault;
+  std::snprintf(fault.why.data(), fault.why.size(), "is larger than %zu MiB",
+                data_grid_file_limit / mebibyte);
+  return fail_reading(path, fault, message);
+}
 
 }  // namespace
 
 int read_data_grid(const char* path, DataGrid& grid, DataGridScratch& scratch,
                    std::span<char> message) {
   if (path == nullptr) path = "";
-  const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
-  if (!file) return fail_whole(path, "cannot be opened", message);
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) {
-    return fail_whole(path, "cannot be read", message);
+  const OpenedFile file = open_for_reading(path);
+  switch (file.found) {
+    case Opening::failed:
+      return fail_whole(path, "cannot be opened", message);
+    case Opening::folder:
+      return fail_whole(path, "is a folder", message);
+    case Opening::not_a_file:
+      return fail_whole(path, "is not a file", message);
+    case Opening::file:
+      break;
   }
-  if (S_ISDIR(info.st_mode)) return fail_whole(path, "is a folder", message);
-  if (S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) > data_grid_file_limit) {
-    return fail_whole(path, too_large, message);
-  }
+  if (file.size > data_grid_file_limit) return fail_too_large(path, message);
 
   // Blocks are read whole into the scratch block; the start of a value that
   // a block cut off moves to its front and the next read fills the rest.
@@ -276,16 +277,14 @@ int read_data_grid(const char* path, DataGrid& grid, DataGridScratch& scratch,
   std::size_t total = 0;
   for (;;) {
     const ssize_t n =
-        read(file.get(), block.data() + kept, block.size() - kept);
+        read(file.descriptor.get(), block.data() + kept, block.size() - kept);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail_whole(path, "cannot be read", message);
     }
-    // A file that grows while it is read, or a device, is bounded too.
+    // A file that grows while it is read is bounded too.
     total += static_cast<std::size_t>(n);
-    if (total > data_grid_file_limit) {
-      return fail_whole(path, too_large, message);
-    }
+    if (total > data_grid_file_limit) return fail_too_large(path, message);
     const bool file_ends = n == 0;
     const std::size_t held = kept + static_cast<std::size_t>(n);
     const std::size_t taken =

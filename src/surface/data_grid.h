@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "file_reading.h"
 #include "geometry.h"
 #include "get_points.h"
 #include "large_block.h"
@@ -14,7 +15,7 @@ inline constexpr int data_grid_least = 2;
 inline constexpr int data_grid_most = 1000;
 // The largest file read, in bytes: a million values of 32 characters with
 // their separators, and room for notes.
-inline constexpr std::size_t data_grid_file_limit = std::size_t{32} << 20;
+inline constexpr std::size_t data_grid_file_limit = 32 * mebibyte;
 // The longest value read, in characters.
 inline constexpr std::size_t data_grid_longest_value = 1000;
 // Room for the longest message whole: the fixed text, the longest name, a
@@ -41,7 +42,8 @@ struct DataGridScratch : LargeBlockStorage {
   std::array<char, std::size_t{1} << 16> block;
 };
 
-// Reads the data grid file at path into grid, working in scratch (which must
+// Reads the data grid file at path (a regular file; a UTF-8 byte-order mark
+// at its start is skipped) into grid, working in scratch (which must
 // not be grid). Returns 0 on success; returns -1 and writes a message naming
 // the file (and the line and the value's column where one is at fault) on
 // failure, leaving grid unchanged.

@@ -1,10 +1,13 @@
 #include "get_points.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "file_stream.h"
 
@@ -66,34 +69,85 @@ int fail_opening(const char* path, std::span<char> message) {
   return -1;
 }
 
+int fail_too_large(const char* path, std::span<char> message) {
+  static_assert(point_file_limit % mebibyte == 0);
+  std::snprintf(message.data(), message.size(),
+                "Error reading \"%s\": is larger than %zu MiB.", path,
+                point_file_limit / mebibyte);
+  return -1;
+}
+
+// Moves the stream past a byte-order mark at its start, if it has one;
+// false when the stream cannot be set back to its start.
+bool skip_byte_order_mark(std::FILE* stream) {
+  std::array<char, byte_order_mark.size()> start{};
+  const std::size_t got = std::fread(start.data(), 1, start.size(), stream);
+  return std::string_view(start.data(), got) == byte_order_mark ||
+         std::fseek(stream, 0, SEEK_SET) == 0;
+}
+
+// How reading a line ended.
+enum class LineRead : std::uint8_t { line, file_end, too_long };
+
+// Reads the next line of stream into line without its newline, ending it
+// with a NUL; a line that does not fit is too long. Adds the bytes read to
+// bytes.
+LineRead next_line(std::FILE* stream, std::span<char> line,
+                   std::size_t& bytes) {
+  std::size_t length = 0;
+  int c;
+  while ((c = getc_unlocked(stream)) != EOF) {
+    ++bytes;
+    if (c == '\n') break;
+    if (length + 1 == line.size()) return LineRead::too_long;
+    line[length++] = static_cast<char>(c);
+  }
+  line[length] = '\0';
+  return c == EOF && length == 0 ? LineRead::file_end : LineRead::line;
+}
+
 }  // namespace
 
 int get_points(const char* path, std::span<SamplePoint> points, int& count,
                std::span<char> message) {
   if (path == nullptr) path = "";
-  const FileStream file(std::fopen(path, "r"));
+  OpenedFile opened = open_for_reading(path);
+  if (opened.found != Opening::file) return fail_opening(path, message);
+  if (opened.size > point_file_limit) return fail_too_large(path, message);
+  const FileStream file(fdopen(opened.descriptor.get(), "r"));
   if (!file) return fail_opening(path, message);
+  opened.descriptor.release();  // the stream closes it
 
-  // Each line is read whole, however long.
-  LineStorage line;
+  if (!skip_byte_order_mark(file.get())) return fail_opening(path, message);
+  std::array<char, longest_point_line + 1> line;
   std::size_t stored = 0;
-  while (getline(&line.data, &line.capacity, file.get()) >= 0) {
+  std::size_t bytes = 0;
+  for (;;) {
+    const LineRead read = next_line(file.get(), line, bytes);
+    // A stream that broke off is no shorter file.
+    if (std::ferror(file.get())) return fail_opening(path, message);
+    if (read == LineRead::file_end) break;
+    // A file that grows while it is read is bounded too.
+    if (bytes > point_file_limit) return fail_too_large(path, message);
+    if (read == LineRead::too_long) {
+      std::snprintf(message.data(), message.size(),
+                    "Error reading \"%s\" line %zu: more than %zu bytes.", path,
+                    stored + 1, longest_point_line);
+      return -1;
+    }
     if (stored == points.size()) {
       std::snprintf(message.data(), message.size(),
                     "Error reading \"%s\": more than %zu points.", path,
                     points.size());
       return -1;
     }
-    if (!read_point(line.data, points[stored])) {
+    if (!read_point(line.data(), points[stored])) {
       std::snprintf(message.data(), message.size(),
                     "Error reading \"%s\" line %zu.", path, stored + 1);
       return -1;
     }
     ++stored;
   }
-  // A directory opens but cannot be read; neither it nor a stream that broke
-  // off is an empty file.
-  if (std::ferror(file.get())) return fail_opening(path, message);
   count = static_cast<int>(stored);
   return 0;
 }

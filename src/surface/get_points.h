@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "file_reading.h"
 #include "geometry.h"
 
 // The longest file name the engine holds.
@@ -13,9 +14,19 @@ inline constexpr std::size_t longest_path = 4095;
 // a line number.
 inline constexpr std::size_t message_capacity = longest_path + 64;
 
-// Reads the file at path into points (at most points.size(); a longer file
-// fails). Returns 0 and sets count on success; returns -1 and writes a
-// message naming the file on failure, leaving count unchanged.
+// The longest line of a point file, in bytes without its line end: three
+// numbers with many digits and a comment.
+inline constexpr std::size_t longest_point_line = 4096;
+// The largest point file read: every point the engine holds on a line as
+// long as there may be.
+inline constexpr std::size_t point_file_limit = 4 * mebibyte;
+static_assert(std::size_t{point_capacity} * (longest_point_line + 1) <=
+              point_file_limit);
+
+// Reads the regular file at path (a UTF-8 byte-order mark at its start
+// skipped) into points (at most points.size(); a longer file fails). Returns
+// 0 and sets count on success; returns -1 and writes a message naming the
+// file on failure, leaving count unchanged.
 int get_points(const char* path, std::span<SamplePoint> points, int& count,
                std::span<char> message);
 

@@ -158,25 +158,6 @@ std::string_view check_kind(ViewKind kind, std::string_view value,
   return {};
 }
 
-// Characters, not bytes: a quoted line ends at a character's end. A NUL
-// byte, which would end the message, shows as "\0".
-std::string quoted_line(std::string_view line) {
-  std::string quoted;
-  std::size_t characters = 0;
-  for (const char c : line) {
-    const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    if (!continues && characters++ == quoted_line_length) {
-      return quoted + "...";
-    }
-    if (c == '\0') {
-      quoted += "\\0";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted;
-}
-
 struct LineFault {
   std::size_t line;
   std::string_view text;
@@ -469,9 +450,9 @@ std::string ViewReader::read_setting(std::size_t number, std::string_view line,
                                      std::string_view value) {
   ViewName name{};
   if (!find_view_name(spelled, name)) {
-    return "unknown name \"" + std::string(spelled) + "\"";
+    return "unknown name \"" + quoted_line(spelled) + "\"";
   }
-  if (read_.has(name)) return "\"" + std::string(spelled) + "\" is given twice";
+  if (read_.has(name)) return "\"" + quoted_line(spelled) + "\" is given twice";
   std::string canonical;
   std::string why = check_line_value(name, value, canonical);
   // In a file, "surface" may also begin a block.
@@ -511,7 +492,7 @@ std::string ViewReader::read_block_line(std::string_view spelled,
   const auto row =
       std::find_if(block_lines.begin(), block_lines.end(),
                    [&](const BlockLineRow& r) { return r.name == spelled; });
-  const std::string quoted = "\"" + std::string(spelled) + "\"";
+  const std::string quoted = "\"" + quoted_line(spelled) + "\"";
   if (row == block_lines.end()) {
     ViewName name{};
     if (!find_view_name(spelled, name)) return "unknown name " + quoted;
@@ -676,6 +657,7 @@ double view_number(std::string_view value) {
 }
 
 bool parse_view(std::string_view text, ViewSettings& view, ViewFault& fault) {
+  text = without_byte_order_mark(text);
   ViewReader reader;
   for (std::size_t number = 1; !text.empty(); ++number) {
     const std::string_view line = next_line(text);
@@ -685,54 +667,61 @@ bool parse_view(std::string_view text, ViewSettings& view, ViewFault& fault) {
   return reader.finish(view, fault);
 }
 
+namespace {
+
+// Reads the open file whole into text; on a fault, why says what it was.
+void read_whole_view(const OpenedFile& file, std::string& text,
+                     std::string& why) {
+  // Room for the size the file has now, and one byte more, which tells a
+  // file that grew meanwhile; never more than a view may hold and that
+  // byte, however large the file says it is.
+  text.resize(std::min(file.size, largest_view_file) + 1);
+  std::size_t length = 0;
+  for (;;) {
+    if (length == text.size()) {
+      if (length > largest_view_file) break;
+      // Grown since: read on toward the limit.
+      text.resize(std::min(2 * length, largest_view_file + 1));
+    }
+    const ssize_t got =
+        read(file.descriptor.get(), text.data() + length, text.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      why = system_error(errno) + ".";
+      break;
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  text.resize(length);
+  static_assert(largest_view_file % mebibyte == 0);
+  if (why.empty() && length > largest_view_file) {
+    why = "it is larger than " + std::to_string(largest_view_file / mebibyte) +
+          " MiB.";
+  }
+}
+
+}  // namespace
+
 bool read_view_file(const char* path, ViewSettings& view,
                     std::span<char, view_message_capacity> message) {
   constexpr const char* opening = "Cannot open the view";
-  // Not blocking: a named pipe at path must not hold the engine up.
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    write_message(
-        message, opening, path,
-        error == ENOENT ? "no such file." : system_error(error) + ".");
-    return false;
-  }
-  struct stat status {};
+  const OpenedFile file = open_for_reading(path);
   std::string text;
   std::string why;
-  if (fstat(fd, &status) != 0) {
-    why = system_error(errno) + ".";
-  } else if (!S_ISREG(status.st_mode)) {
-    why = "it is not a file.";
-  } else {
-    // Room for the size the file has now, and one byte more, which tells a
-    // file that grew meanwhile; never more than a view may hold and that
-    // byte, however large the file says it is.
-    const auto size =
-        static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
-    text.resize(std::min(size, largest_view_file) + 1);
-    std::size_t length = 0;
-    for (;;) {
-      if (length == text.size()) {
-        if (length > largest_view_file) break;
-        // Grown since: read on toward the limit.
-        text.resize(std::min(2 * length, largest_view_file + 1));
-      }
-      const ssize_t got = read(fd, text.data() + length, text.size() - length);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        why = system_error(errno) + ".";
-        break;
-      }
-      if (got == 0) break;
-      length += static_cast<std::size_t>(got);
-    }
-    text.resize(length);
-    if (why.empty() && length > largest_view_file) {
-      why = "it is too large to be a view.";
-    }
+  switch (file.found) {
+    case Opening::failed:
+      why = file.error == ENOENT ? "no such file."
+                                 : system_error(file.error) + ".";
+      break;
+    case Opening::folder:
+    case Opening::not_a_file:
+      why = "it is not a file.";
+      break;
+    case Opening::file:
+      read_whole_view(file, text, why);
+      break;
   }
-  close(fd);
   if (why.empty()) {
     ViewFault fault;
     if (parse_view(text, view, fault)) return true;

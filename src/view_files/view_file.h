@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file_reading.h"  // the protocol layer's
+
 // Each setting, in the order that a view file is written.
 enum class ViewName : std::uint8_t {
   function,
@@ -69,12 +71,11 @@ bool find_view_name(std::string_view name, ViewName& found);
 // A value longer than this many bytes could not be held by the engine.
 inline constexpr std::size_t longest_view_value = 4095;
 // A view is a few hundred bytes; anything larger than this is no view.
-inline constexpr std::size_t largest_view_file = 1000000;
-// How many characters of a bad line a message quotes.
-inline constexpr std::size_t quoted_line_length = 80;
-// Room for any message of this module: a path, a quoted line (up to four
-// bytes a character) and the reason.
-inline constexpr std::size_t view_message_capacity = 4096 + 4 * 80 + 512;
+inline constexpr std::size_t largest_view_file = 1 * mebibyte;
+// Room for any message of this module: a path, a quoted line and the reason
+// (which may quote a name or a value as long as a line).
+inline constexpr std::size_t view_message_capacity =
+    4096 + longest_quoted_line + 512;
 
 // How many surfaces a view holds besides the first (the settings' own).
 inline constexpr std::size_t further_surface_capacity = 7;
@@ -136,7 +137,9 @@ double view_number(std::string_view value);
 // same double ("inf" or "nan" for those, which no view holds).
 std::string format_view_number(double value);
 
-// Reads a view from text. On a fault, why holds the reason ("line 3,
+// Reads a view from text (a UTF-8 byte-order mark at its start skipped). Lines
+// and names are quoted in messages as quoted_line shows them. On a fault, why
+// holds the reason ("line 3,
 // \"zom 30\": unknown name \"zom\"." or "it has no \"axes\" line.") and
 // line the number of the first bad line (0: the view as a whole). A line
 // missing from a block names the block's "surface" line. Missing lines are
