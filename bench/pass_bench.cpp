@@ -108,6 +108,37 @@ BENCHMARK(BM_calculate_text)
     ->DenseRange(0, postfix_and_infix.size() - 1)
     ->Unit(benchmark::kMicrosecond);
 
+// The longest sum the engine holds, 2,048 terms in 4,095 bytes, written
+// postfix (0), postfix with blanks between the tokens (1; the infix reading
+// fails, so it is drawn as postfix with an error) and infix (2), sampled at
+// res 100: the cost of a long text per token in each reading.
+std::string long_sum(int form) {
+  constexpr int terms = 2048;
+  const char* next_term = form == 0 ? "x+" : form == 1 ? " x +" : "+x";
+  std::string text = "x";
+  for (int term = 2; term <= terms; ++term) text += next_term;
+  return text;
+}
+
+void BM_calculate_long_text(benchmark::State& bench) {
+  const std::string text = long_sum(static_cast<int>(bench.range(0)));
+  bench.SetLabel(text.substr(0, 9) + "... (" + std::to_string(text.size()) +
+                 " bytes)");
+  auto state = std::make_unique<EngineState>();
+  state->res = 100;
+  prepare_formula(text.c_str(), state->formula);
+  const GridSize grid = view_of(*state).grid;
+  for (auto _ : bench) {
+    calculate(state->x_lines, state->y_lines, state->exag, grid, state->minx,
+              state->maxx, state->miny, state->maxy, state->formula);
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+}
+BENCHMARK(BM_calculate_long_text)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+
 // Reading a text once for a pass: classifying and compiling.
 void BM_prepare_formula(benchmark::State& bench) {
   const char* text =

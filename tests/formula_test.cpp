@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "function.h"
 #include "protocol_table.h"
 #include "support/loop_run.h"
 
@@ -131,6 +133,92 @@ TEST(Formula, LongestMessageIsWhole) {
                                           "\" at character 3.");
 }
 
+// The sum of 2,048 x's, the longest the engine holds (4,095 bytes), in
+// either reading.
+std::string long_postfix_sum() {
+  std::string text = "x";
+  for (int term = 2; term <= 2048; ++term) text += "x+";
+  return text;
+}
+
+std::string long_infix_sum() {
+  std::string text = "x";
+  for (int term = 2; term <= 2048; ++term) text += "+x";
+  return text;
+}
+
+bool same_value(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// Both readings of a function compile into the one kind of program, and the
+// same function into the same steps, so that neither reading costs more a
+// point than the other. A postfix text that reads neither way (blanks are no
+// postfix tokens) keeps its error and is drawn from its postfix program.
+TEST(Formula, PostfixAndItsInfixTwinCompileToTheSameSteps) {
+  struct Row {
+    std::string postfix;
+    std::string infix;
+    std::string message;  // the postfix text's, if it reads neither way
+  };
+  const Row rows[] = {
+      {"xy+s", "sin(x+y)", ""},
+      {"x2^y2^+q", "sqrt(x^2+y^2)", ""},
+      {"xeye*s", "sin(exp(x)*exp(y))", ""},
+      {"x2^y2^+l", "ln(x^2 + y^2)", ""},
+      {"xy/", "x/y", ""},
+      {"x2^nyca+", "-x^2 + abs(cos(y))", ""},
+      {"x12y^-", "x - 12^y", ""},
+      {long_postfix_sum(), long_infix_sum(), ""},
+      {"x y +", "x + y",
+       "Function \"x y +\": operator expected at character 3."},
+      {"2.5+", "2 + 5", "Function \"2.5+\": value expected at character 5."},
+  };
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double points[] = {0.0,  -0.0,  1.0,  -2.5,
+                           3.14, 1e300, -inf, std::nan("")};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.infix.substr(0, 20));
+    const auto postfix = formula_of(row.postfix.c_str());
+    const auto infix = formula_of(row.infix.c_str());
+    ASSERT_TRUE(postfix->compiled);
+    ASSERT_TRUE(infix->compiled && infix->infix);
+    EXPECT_FALSE(postfix->infix);
+    EXPECT_EQ(message_of(row.postfix.c_str()), row.message);
+
+    ASSERT_EQ(postfix->program.length, infix->program.length);
+    for (std::size_t i = 0; i < infix->program.length; ++i) {
+      const InfixStep& a = postfix->program.steps[i];
+      const InfixStep& b = infix->program.steps[i];
+      EXPECT_EQ(a.op, b.op) << "step " << i;
+      if (a.op == InfixOp::push && b.op == InfixOp::push) {
+        EXPECT_EQ(a.value, b.value) << "step " << i;
+      }
+    }
+    int differing = 0;
+    for (double x : points) {
+      for (double y : points) {
+        const double value = evaluate(*postfix, x, y);
+        if (!same_value(value, evaluate(*infix, x, y))) ++differing;
+        if (!same_value(value, f(x, y, row.postfix.c_str()))) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A text too large for a program is still read, by the postfix evaluator.
+TEST(Formula, TextTooLargeForAProgramIsReadAsPostfix) {
+  // An even number of negations, more than the program has steps.
+  const std::string text = "x" + std::string(infix_program_capacity + 1, 'n');
+  const auto formula = formula_of(text.c_str());
+  EXPECT_FALSE(formula->compiled);
+  EXPECT_FALSE(formula->infix);
+  EXPECT_EQ(evaluate(*formula, 3, 4), 3);
+  EXPECT_EQ(evaluate(*formula, -2.5, 4), -2.5);
+}
+
 // The "f" group of a text over the domain -2..2 at resolution 5, where the
 // samples fall on whole numbers, zero included.
 std::string function_group(const std::string& text) {
@@ -146,16 +234,17 @@ std::vector<std::string> function_pass(const std::string& text) {
 }
 
 TEST(FormulaPass, InfixDrawsExactlyAsItsPostfix) {
-  const std::pair<const char*, const char*> pairs[] = {
+  const std::pair<std::string, std::string> pairs[] = {
       {"sin(x + y)", "xy+s"},
       {"sqrt(x^2 + y^2)", "x2^y2^+q"},
       {"ln(x**2 + y**2)", "x2^y2^+l"},
       {"sin(exp(x) * exp(y))", "xeye*s"},
       {"x / y", "xy/"},
       {"-x^2 + abs(cos(y))", "x2^nyca+"},
+      {long_infix_sum(), long_postfix_sum()},
   };
   for (const auto& [infix, postfix] : pairs) {
-    SCOPED_TRACE(infix);
+    SCOPED_TRACE(infix.substr(0, 20));
     const auto expected = function_pass(postfix);
     ASSERT_EQ(expected.size(), 1u + 40u + 15u);
     EXPECT_EQ(function_pass(infix), expected);

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,86 @@ TEST(Function, ExhaustedMemoryGivesNan) {
     nothrow_allowance = -1;
     EXPECT_TRUE(std::isnan(value)) << value;
   }
+}
+
+// Bit for bit, and the same sign; any NaN matches any NaN.
+bool same_value(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// Texts of every kind f reads: well formed, short of operands, with values
+// left over, with characters it skips (blanks among them), guarded and
+// unguarded trouble, digit runs too long for a double to hold exactly, and
+// the longest and deepest texts the engine holds.
+std::vector<std::string> postfix_texts() {
+  std::vector<std::string> texts = {
+      "xy+s",     "XY+S",        "xy-",
+      "xy*",      "xy/",         "xy^",
+      "x2^y2^+q", "xcyea*",      "xl",
+      "xyln",     "xq",          "x0/",
+      "x0n/",     "xn",          "1nql",
+      "xyx",      "007",         "123456789012345678901234567890",
+      "",         "+",           "x+",
+      "y+",       "xy++",        "-",
+      "x-",       "*",           "x*",
+      "/",        "x/",          "^",
+      "x^",       "s",           "c",
+      "e",        "l",           "n",
+      "a",        "q",           "qx",
+      "x+q*",     "2.5+",        "x (y)+",
+      " x x + ",  "x\xC3\xA9y+", "xuy-",
+      "uv+",      deep_sum(500), "x" + std::string(4094, 'n')};
+  std::string long_sum = "x";
+  std::string long_sum_with_blanks = "x";
+  for (int term = 2; term <= 2048; ++term) {
+    long_sum += "x+";
+    long_sum_with_blanks += " x +";
+  }
+  texts.push_back(long_sum);
+  texts.push_back(long_sum_with_blanks);
+  return texts;
+}
+
+TEST(Function, CompiledTextGivesWhatTheEvaluatorGives) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double points[] = {0.0,    -0.0,  1.0, -2.5, 3.14,
+                           1e-300, 1e300, inf, -inf, nan};
+  const auto program = std::make_unique<InfixProgram>();
+  for (const std::string& text : postfix_texts()) {
+    SCOPED_TRACE(text.size() > 20 ? text.substr(0, 20) + "..." : text);
+    for (const VariableNames names : {plane_names, parameter_names}) {
+      ASSERT_TRUE(compile_postfix(text.c_str(), *program, names));
+      int differing = 0;
+      for (double x : points) {
+        for (double y : points) {
+          const double expected = f(x, y, text.c_str(), names);
+          if (!same_value(evaluate(*program, x, y), expected)) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0) << "names " << names.first << names.second;
+    }
+  }
+}
+
+// Texts that need more than a program holds: f alone reads them.
+TEST(Function, TextTooLargeForAProgramIsRefused) {
+  const std::string texts[] = {
+      // More values at once than the program's stack holds.
+      std::string(infix_stack_capacity + 1, 'x'),
+      deep_sum(infix_stack_capacity + 1),
+      // More steps than the program holds, though one value deep.
+      "x" + std::string(infix_program_capacity, 'n'),
+  };
+  const auto program = std::make_unique<InfixProgram>();
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20) + "...");
+    EXPECT_FALSE(compile_postfix(text.c_str(), *program));
+  }
+  // The deepest the program holds is no refusal.
+  EXPECT_TRUE(
+      compile_postfix(deep_sum(infix_stack_capacity).c_str(), *program));
+  EXPECT_EQ(evaluate(*program, 1, 0), infix_stack_capacity);
 }
 
 TEST(Function, Number) {

@@ -39,7 +39,7 @@ void sample(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
 void calculate(SurfaceGrid& x_lines, SurfaceGrid& y_lines, double exag,
                GridSize grid, double minx, double maxx, double miny,
                double maxy, const Formula& formula) {
-  if (formula.infix) {
+  if (formula.compiled) {
     const InfixProgram& program = formula.program;
     sample(x_lines, y_lines, exag, grid, minx, maxx, miny, maxy,
            [&program](double x, double y) { return evaluate(program, x, y); });

@@ -11,14 +11,17 @@ void prepare_formula(const char* text, Formula& formula, VariableNames names) {
   formula.names = names;
   formula.error = {};
   formula.infix = false;
-  if (is_strict_postfix(text, names)) return;
-  formula.error = compile_infix(text, formula.program, names);
-  formula.infix = formula.error.problem == InfixProblem::none;
+  if (!is_strict_postfix(text, names)) {
+    formula.error = compile_infix(text, formula.program, names);
+    formula.infix = formula.error.problem == InfixProblem::none;
+  }
+  formula.compiled =
+      formula.infix || compile_postfix(text, formula.program, names);
 }
 
 double evaluate(const Formula& formula, double x, double y) {
-  return formula.infix ? evaluate(formula.program, x, y)
-                       : f(x, y, formula.text, formula.names);
+  return formula.compiled ? evaluate(formula.program, x, y)
+                          : f(x, y, formula.text, formula.names);
 }
 
 std::string_view function_error_message(const Formula& formula,

@@ -1,5 +1,5 @@
-// The reading chosen for a function text: the postfix text itself, read at
-// every point as it always was, or the text's compiled infix program.
+// The reading chosen for a function text, postfix or infix, compiled once
+// into the one kind of flat program that is then evaluated at every point.
 #pragma once
 
 #include <array>
@@ -21,8 +21,11 @@ struct Formula {
   const char* text = "";
   // The letters read as the two variables in either reading.
   VariableNames names = plane_names;
-  // True when program holds the text's infix reading.
+  // True when the text is read as infix.
   bool infix = false;
+  // True when program holds the chosen reading; otherwise the text is read
+  // by the postfix evaluator at every point (a text too large for a program).
+  bool compiled = false;
   // A text that reads neither way keeps the postfix reading and this error
   // from the infix reader; otherwise its problem is none.
   InfixError error;
