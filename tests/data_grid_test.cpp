@@ -1,6 +1,5 @@
 #include "data_grid.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "support/bounded_child.h"
 #include "support/process.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -76,15 +76,6 @@ std::string counting_rows(int lines, int count, const char* separator = " ") {
     text += '\n';
   }
   return text;
-}
-
-int open_descriptors() {
-  int n = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir) != nullptr) ++n;
-    closedir(dir);
-  }
-  return n;
 }
 
 class DataGridTest : public ::testing::Test {
@@ -458,7 +449,7 @@ TEST_F(DataGridTest, LongestMessageFitsWhole) {
 TEST_F(DataGridTest, ClosesTheFileOnEveryOutcome) {
   const std::string good = write("good.grid", "1 2\n3 4\n");
   const std::string bad = write("bad.grid", "1 2\n3\n");
-  const int before = open_descriptors();
+  const int before = support::open_descriptors();
   ASSERT_GT(before, 0);
   // The failures that follow keep what the good file gave.
   ASSERT_EQ(run(good).result, 0);
@@ -470,7 +461,7 @@ TEST_F(DataGridTest, ClosesTheFileOnEveryOutcome) {
       run(path);
     }
   }
-  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(support::open_descriptors(), before);
 }
 
 // The shipped sample grid: every value as the file's text gives it.

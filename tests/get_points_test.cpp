@@ -1,6 +1,5 @@
 #include "get_points.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "support/bounded_child.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -88,15 +88,6 @@ std::string repeat_line(const std::string& line, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += line;
   return text;
-}
-
-int open_descriptors() {
-  int n = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir) != nullptr) ++n;
-    closedir(dir);
-  }
-  return n;
 }
 
 class GetPointsTest : public ::testing::Test {
@@ -400,7 +391,7 @@ TEST_F(GetPointsTest, ClosesTheFileOnEveryOutcome) {
   const std::string good = write("good.data", "1 2 3\n");
   const std::string bad = write("bad.data", "1 2 3\nx\n");
   const std::string many = write("many.data", repeat_line("1 2 3\n", 5));
-  const int before = open_descriptors();
+  const int before = support::open_descriptors();
   ASSERT_GT(before, 0);
   const char* paths[] = {good.c_str(), bad.c_str(), many.c_str(), dir_.c_str()};
   for (int round = 0; round < 50; ++round) {
@@ -410,7 +401,7 @@ TEST_F(GetPointsTest, ClosesTheFileOnEveryOutcome) {
       run(path, points);
     }
   }
-  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(support::open_descriptors(), before);
 }
 
 }  // namespace

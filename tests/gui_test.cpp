@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -443,6 +445,104 @@ TEST_P(GuiTest, CubeWithoutItsFileSaysSoAndChangesNothing) {
   EXPECT_NE(session.eval(".error0.message cget -text").find("CUBE"),
             std::string::npos);
   EXPECT_EQ(session.eval(before), settings);
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// The help's table of keys, read back from the help window: each key name
+// (the names of a line are joined by " or ") with what the line says it
+// does. The table's lines lie in section VI, indented by five blanks, the
+// names and their words parted by at least two.
+std::map<std::string, std::string> help_keys(GuiSession& session) {
+  std::istringstream text(session.eval(".help.frame.text get 1.0 end"));
+  std::map<std::string, std::string> keys;
+  bool in_keys = false;
+  for (std::string line; std::getline(text, line);) {
+    if (line.starts_with("VI. ")) in_keys = true;
+    if (line.starts_with("VII. ")) in_keys = false;
+    if (!in_keys || !line.starts_with("     ") || line[5] == ' ') continue;
+    const std::size_t gap = line.find("  ", 5);
+    if (gap == std::string::npos) continue;
+    const std::string names = line.substr(5, gap - 5);
+    const std::string words = line.substr(line.find_first_not_of(' ', gap));
+    for (std::size_t at = 0;;) {
+      const std::size_t next = names.find(" or ", at);
+      keys[names.substr(at, next - at)] = words;
+      if (next == std::string::npos) break;
+      at = next + 4;
+    }
+  }
+  return keys;
+}
+
+// The help's table of keys is made from the keys that the interface binds:
+// every key of the drawing window and of the control panel has its line,
+// named as the keyboard shows it and saying what it does, and the table
+// names no other key.
+TEST_P(GuiTest, HelpNamesEveryBoundKey) {
+  struct Row {
+    // As Tk gives it back: a character key as the character, any other
+    // key in angle brackets, here without Tk's "Key-".
+    const char* binding;
+    const char* name;
+    const char* words;
+  };
+  const Row rows[] = {
+      {"<Up>", "Up", "x+"},
+      {"<Down>", "Down", "x-"},
+      {"<Right>", "Right", "y+"},
+      {"<Left>", "Left", "y-"},
+      {"<Prior>", "Page Up", "z+"},
+      {"<Next>", "Page Down", "z-"},
+      {"<Home>", "Home", "topographical"},
+      {"t", "t", "topographical"},
+      {"+", "+", "zoom +"},
+      {"=", "=", "zoom +"},
+      {"<KP_Add>", "keypad +", "zoom +"},
+      {"-", "-", "zoom -"},
+      {"<KP_Subtract>", "keypad -", "zoom -"},
+      {"]", "]", "res. +"},
+      {"[", "[", "res. -"},
+      {"<Shift-Up>", "Shift+Up", "exag. +"},
+      {"<Shift-Down>", "Shift+Down", "exag. -"},
+      {"<Control-Right>", "Ctrl+Right", "domain shift x+"},
+      {"<Control-Left>", "Ctrl+Left", "domain shift x-"},
+      {"<Control-Up>", "Ctrl+Up", "domain shift y+"},
+      {"<Control-Down>", "Ctrl+Down", "domain shift y-"},
+      {"r", "r", "refresh"},
+      {"<F5>", "F5", "refresh"},
+      {"h", "h", "hidden lines on, off"},
+      {"n", "n", "numbers on axes on, off"},
+      {"c", "c", "colour by height on, off"},
+      {"f", "f", "fit the picture to the window"},
+      {"<Control-s>", "Ctrl+S", "File, Save picture..."},
+      {"<Control-q>", "Ctrl+Q", "File, Quit"},
+      {"<F1>", "F1", "this help"},
+  };
+  GuiSession session(GetParam());
+  open_controls(session);
+  session.eval("help");
+  const std::map<std::string, std::string> keys = help_keys(session);
+  for (const std::string window : {".", ".controls"}) {
+    std::size_t bound = 0;
+    std::istringstream bindings(session.eval("join [bind " + window + "] \\n"));
+    for (std::string binding; std::getline(bindings, binding);) {
+      SCOPED_TRACE(window + " " + binding);
+      const std::size_t key = binding.find("Key-");
+      if (key != std::string::npos) {
+        binding.erase(key, 4);
+      } else if (binding.starts_with('<')) {
+        continue;  // no key
+      }
+      ++bound;
+      const Row* row =
+          std::find_if(std::begin(rows), std::end(rows),
+                       [&](const Row& r) { return binding == r.binding; });
+      ASSERT_NE(row, std::end(rows)) << "a key the test does not know";
+      ASSERT_TRUE(keys.contains(row->name)) << row->name;
+      EXPECT_EQ(keys.at(row->name), row->words);
+    }
+    EXPECT_EQ(bound, keys.size());
+  }
   EXPECT_EQ(session.shell_errors(), Lines{});
 }
 
@@ -879,6 +979,42 @@ TEST_P(GuiTest, ViewPathsAreOnlyNames) {
                                                  : "Cannot open the view ") +
                   "\"" + dir.file(name) + "\": its name holds a line break.");
     session.eval(".error0.ok invoke");
+  }
+  EXPECT_EQ(session.shell_errors(), Lines{});
+}
+
+// Every file name the interface hands the engine follows one rule: a name
+// that does not begin with "/" lies in the shell's folder and is otherwise
+// sent as it was given, so a leading "~" is no home folder and doubled
+// slashes stay; the file is written there.
+TEST_P(GuiTest, RelativeNamesLieInTheShellsFolder) {
+  TempDir dir("relative names");
+  std::filesystem::create_directory(dir.path() / "sub");
+  GuiSession session(GetParam());
+  open_controls(session);
+  session.eval("cd {" + dir.path().string() + "}");
+  struct Row {
+    const char* command;
+    const char* name;
+    char letter;  // the line that carries the path
+  };
+  const Row rows[] = {
+      {"save_picture", "~picture.png", 'P'},
+      {"save_picture", "sub//picture.svg", 'P'},
+      {"save_picture", "./sub/../dotted.png", 'P'},
+      {"save_view", "~saved.view", 'W'},
+      {"save_view", "sub//saved.view", 'W'},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.path().string() + "/" + row.name;
+    const Lines lines =
+        sent_by(session, std::string(row.command) + " {" + row.name + "}");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string(1, row.letter) + path);
+    ASSERT_TRUE(session.settle());
+    EXPECT_EQ(session.eval("winfo exists .error0"), "0");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
   }
   EXPECT_EQ(session.shell_errors(), Lines{});
 }

@@ -27,6 +27,8 @@ namespace eval view {
     # The canvas's background as the engine holds it: at start, the same
     # as the GUI's, so the start-up update need not send it.
     variable engine_background black
+    # 1 once the control panel has been made.
+    variable panel_made 0
 }
 
 # The line of one kind, with the value that its setting holds now ("apply":
@@ -95,6 +97,26 @@ proc view::text_size {} {
 # 1 for a kind of line that the engine answers without a redraw.
 proc view::draws_nothing {kind} {
     expr {[lindex $kind 0] eq "P"}
+}
+
+# The path that goes to the engine for a file name the user gave. The
+# engine opens it and never runs it, so a name that begins with "|" or "-"
+# or holds blanks, brackets or "$" is only a name. A relative name (one that
+# does not begin with "/") is taken from the shell's folder; the name is
+# otherwise kept as it stands ("~", "." and doubled slashes included). A
+# path goes to the engine in one line, so one with a line break (in the name
+# or in the folder) opens the error window with refusal, where %name stands
+# for the name as given and %path for the whole path, and gives "".
+proc view::engine_path {name refusal} {
+    set path $name
+    if {[string index $path 0] ne "/"} {
+        set path [pwd]/$path
+    }
+    if {[regexp {[\n\r]} $path]} {
+        Error [string map [list %name $name %path $path] $refusal]
+        return ""
+    }
+    return $path
 }
 
 # Asks for the line of a kind to go out. It goes at once unless a redraw is
@@ -372,9 +394,11 @@ proc view::bind_keys {tag} {
     }
 }
 
-# The help text belongs to the control panel, which opens with it.
+# The help text belongs to the control panel, which opens with it the first
+# time (a panel closed since stays closed).
 proc view::open_help {} {
-    if {![llength [info commands ::help]]} {
+    variable panel_made
+    if {!$panel_made} {
         controls
     }
     help

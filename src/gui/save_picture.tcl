@@ -16,17 +16,12 @@ proc view::save_dialog {} {
 # Asks the engine to save the picture into PATH in the format that the
 # name's extension gives (.png, .svg, .pdf, .eps or .ps, in any case), after
 # every line queued before it. The engine answers a failure with the error
-# window. A relative name is taken from this program's folder, as it stands
-# (a leading blank, "-" or "|" is part of the name); a name with a line
-# break cannot travel in a line and is refused here.
-proc save_picture {path} {
-    if {[regexp {[\n\r]} $path]} {
-        Error "Cannot save the picture as \"$path\": the name holds a line\
-            break."
-        return
+# window. The name goes as view::engine_path makes it (a leading blank, "-"
+# or "|" is part of the name); one with a line break is refused here.
+proc save_picture {name} {
+    set path [view::engine_path $name \
+        {Cannot save the picture as "%name": the name holds a line break.}]
+    if {$path ne ""} {
+        view::want [list P $path]
     }
-    if {[file pathtype $path] eq "relative"} {
-        set path [file join [pwd] ./$path]
-    }
-    view::want [list P $path]
 }

@@ -460,7 +460,11 @@ proc surfaces::accept {} {
                 Error "A data grid surface needs its data file."
                 return
             }
-            set file [view::engine_path $value(file)]
+            set file [view::engine_path $value(file) \
+                "A surface's value cannot hold a line break."]
+            if {$file eq ""} {
+                return
+            }
         }
     }
     # The colour travels as one word.

@@ -51,38 +51,26 @@ proc view::current_view {} {
     return $view
 }
 
-# Paths go to the engine whole, on one line; a relative one is taken from
-# the shell's folder. Nothing here opens them: a name that begins with "|"
-# or holds brackets is only a name.
-proc view::engine_path {path} {
-    if {[string index $path 0] ne "/"} {
-        set path [pwd]/$path
-    }
-    return $path
-}
-
 # The engine writes the view as it drew it last into path, after the lines
 # before it in the queue. A failure opens the error window, naming the file
 # and the reason, and leaves no half-written file.
 proc save_view {path} {
-    set path [view::engine_path $path]
-    if {[regexp {[\n\r]} $path]} {
-        Error "Cannot save the view as \"$path\": its name holds a line break."
-        return
+    set path [view::engine_path $path \
+        {Cannot save the view as "%path": its name holds a line break.}]
+    if {$path ne ""} {
+        view::want [list save $path]
     }
-    view::want [list save $path]
 }
 
 # The engine reads the view at path, draws it and hands its settings to
 # the GUI's globals (view::opened). A file that is no whole view opens the
 # error window, naming it and its first bad line, and changes nothing.
 proc open_view {path} {
-    set path [view::engine_path $path]
-    if {[regexp {[\n\r]} $path]} {
-        Error "Cannot open the view \"$path\": its name holds a line break."
-        return
+    set path [view::engine_path $path \
+        {Cannot open the view "%path": its name holds a line break.}]
+    if {$path ne ""} {
+        view::want [list open $path]
     }
-    view::want [list open $path]
 }
 
 # The settings of a view that the engine opened, by their names in the file.

@@ -72,6 +72,12 @@ std::string_view without_byte_order_mark(std::string_view text) {
   return text;
 }
 
+ShownPath shown_path(std::string_view path) {
+  const bool cut = path.size() > longest_path;
+  return {static_cast<int>(std::min(path.size(), longest_path)), path.data(),
+          cut ? "..." : ""};
+}
+
 namespace {
 
 // Appends c as a message shows it: control bytes escaped, the rest as is.

@@ -2,7 +2,7 @@
 // views) share: opening only a regular file, and never waiting in open() on
 // a named pipe or a device; the byte-order mark some editors write first;
 // the unit their size limits are given in; and how their messages quote a
-// line of a file.
+// file's name and a line of it.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +57,19 @@ inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // text without the byte-order mark at its start, if it has one.
 std::string_view without_byte_order_mark(std::string_view text);
+
+// The longest file name the engine holds.
+inline constexpr std::size_t longest_path = 4095;
+
+// A file name as a message shows it, for printf's "%.*s%s": a name longer
+// than the engine holds (never opened) is shown by its first longest_path
+// bytes, then "...".
+struct ShownPath {
+  int length;
+  const char* text;
+  const char* cut;  // "..." or ""
+};
+ShownPath shown_path(std::string_view path);
 
 // Size limits are whole mebibytes, and messages and the guide say them so.
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;

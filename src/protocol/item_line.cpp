@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "blanks.h"
 #include "protocol_table.h"
 
 namespace {
@@ -65,11 +66,6 @@ bool read_number(std::string_view text, std::size_t& pos, double& value,
 // ASCII without the ones that substitute, quote, group or end a command.
 bool is_plain(char c) { return c > ' ' && c <= '~' && !is_tcl_special(c); }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
 // Every special character has a backslash before it, and every backslash
 // stands before a special character.
 bool is_escaped(std::string_view word) {
@@ -112,7 +108,7 @@ std::size_t read_item(std::string_view line, ItemKind& kind,
 bool is_escaped_word(std::string_view word) {
   if (word.empty()) return false;
   for (char c : word) {
-    if (is_blank(c)) return false;
+    if (is_space(c)) return false;
   }
   return is_escaped(word);
 }

@@ -7,13 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "blanks.h"
 
-// White space as "%s" and "%lf" skip it in the C locale.
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
+namespace {
 
 // "%i": optional sign, then hex after 0x, octal after 0, decimal otherwise.
 bool parse_integer(const char* text, int& value, const char** end) {
@@ -69,7 +65,7 @@ bool read_word(const char* text, std::span<char> field) {
 }
 
 NameRead read_name(const char* text, std::span<char> field) {
-  while (*text == ' ' || *text == '\t') ++text;
+  while (is_blank(*text)) ++text;
   std::size_t length = std::strlen(text);
   if (length > 0 && text[length - 1] == '\n') --length;
   if (length > 0 && text[length - 1] == '\r') --length;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "atomic_file.h"
+#include "file_reading.h"
 #include "large_block.h"
 #include "png_writer.h"
 
@@ -186,10 +187,9 @@ bool save_picture(const Picture& picture, const char* path,
 
 void saving_message(std::string_view path, std::string_view reason,
                     std::array<char, message_capacity>& message) {
-  const bool cut = path.size() > longest_path;
-  const std::string_view shown = path.substr(0, longest_path);
+  const ShownPath name = shown_path(path);
   std::snprintf(message.data(), message.size(),
-                "Cannot save the picture as \"%.*s%s\": %.*s.",
-                static_cast<int>(shown.size()), shown.data(), cut ? "..." : "",
-                static_cast<int>(reason.size()), reason.data());
+                "Cannot save the picture as \"%.*s%s\": %.*s.", name.length,
+                name.text, name.cut, static_cast<int>(reason.size()),
+                reason.data());
 }

@@ -12,14 +12,17 @@
 #include <limits>
 #include <string_view>
 
+#include "blanks.h"
 #include "file_reading.h"
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// A carriage return counts as a blank between values, so that a line that
+// ends in CR LF reads as one that ends in LF.
+bool separates_values(char c) { return is_blank(c) || c == '\r'; }
 
 // Characters that end a value.
-bool ends_value(char c) { return is_blank(c) || c == ',' || c == '\n'; }
+bool ends_value(char c) { return separates_values(c) || c == ',' || c == '\n'; }
 
 // Reads a whole value: what from_chars takes (an optional minus, decimals
 // with or without digits before the point, an exponent, inf, infinity and
@@ -129,7 +132,7 @@ std::size_t GridParser::take(std::string_view data, bool file_ends) {
       if (!end_line()) return p - start;
       ++line_;
       ++p;
-    } else if (is_blank(c)) {
+    } else if (separates_values(c)) {
       ++p;
     } else if (c == ',') {
       if (in_line_ == 0 || comma_) {
@@ -208,22 +211,9 @@ bool GridParser::finish() {
   return true;
 }
 
-// A name longer than the engine holds is shown by its start.
-struct ShownPath {
-  int length;
-  const char* text;
-  const char* cut;
-};
-
-ShownPath shown(std::string_view path) {
-  const bool cut = path.size() > longest_path;
-  return {static_cast<int>(std::min(path.size(), longest_path)), path.data(),
-          cut ? "..." : ""};
-}
-
 int fail_reading(const char* path, const Fault& fault,
                  std::span<char> message) {
-  const ShownPath name = shown(path);
+  const ShownPath name = shown_path(path);
   if (fault.line == 0) {
     std::snprintf(message.data(), message.size(),
                   "Error reading \"%.*s%s\": %s.", name.length, name.text,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "blanks.h"
 #include "file_stream.h"
 
 namespace {
@@ -24,7 +25,7 @@ const char* skip_digits(const char* p) {
 // after the number, or nullptr when none starts here.
 const char* read_number(const char* text, double& value) {
   const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  while (is_space(*p)) ++p;
   const char* start = p;
   if (*p == '+' || *p == '-') ++p;
   const char* digits = p;
@@ -153,9 +154,7 @@ int get_points(const char* path, std::span<SamplePoint> points, int& count,
 }
 
 void opening_message(std::string_view path, std::span<char> message) {
-  // A name longer than the engine holds is shown by its start.
-  const bool cut = path.size() > longest_path;
-  const std::string_view shown = path.substr(0, longest_path);
+  const ShownPath name = shown_path(path);
   std::snprintf(message.data(), message.size(), "Error opening \"%.*s%s\"",
-                static_cast<int>(shown.size()), shown.data(), cut ? "..." : "");
+                name.length, name.text, name.cut);
 }

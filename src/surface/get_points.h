@@ -8,8 +8,6 @@
 #include "file_reading.h"
 #include "geometry.h"
 
-// The longest file name the engine holds.
-inline constexpr std::size_t longest_path = 4095;
 // Room for the longest message whole: the fixed text, the longest name and
 // a line number.
 inline constexpr std::size_t message_capacity = longest_path + 64;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 
+#include "blanks.h"
 #include "operations.h"
 
 namespace {
@@ -70,7 +71,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) >> 6) == 2;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "atomic_file.h"  // the protocol layer's
+#include "blanks.h"
 #include "colour_names.h"
 
 namespace {
@@ -52,14 +53,9 @@ constexpr std::array<ViewSetting, view_name_count> settings{{
 // The largest canvas side a view may record: X windows end there.
 constexpr int largest_canvas_side = 32767;
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
-}
-
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -136,7 +132,7 @@ std::string_view check_kind(ViewKind kind, std::string_view value,
         return "must be a colour that Tk knows";
       }
       if (kind == colour && std::any_of(bare.begin(), bare.end(),
-                                        [](char c) { return is_blank(c); })) {
+                                        [](char c) { return is_space(c); })) {
         return "must be one word";
       }
       canonical = bare;

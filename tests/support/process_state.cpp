@@ -1,5 +1,6 @@
 #include "support/process_state.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -119,6 +120,15 @@ bool event_loop_waits(pid_t pid) {
     ++threads;
   }
   return !error && threads > 0 && unread_bytes(pid, 0) == std::size_t{0};
+}
+
+int open_descriptors() {
+  int n = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++n;
+    closedir(dir);
+  }
+  return n;
 }
 
 }  // namespace support

@@ -32,4 +32,9 @@ std::optional<unsigned long long> bytes_moved(pid_t pid);
 // drawing, is done) and nothing unread on its standard input.
 bool event_loop_waits(pid_t pid);
 
+// A count that grows by one with each descriptor this process opens and
+// falls back when it is closed (the entries of /proc/self/fd); equal before
+// and after a call, the call left no descriptor open. 0 without /proc.
+int open_descriptors();
+
 }  // namespace support
