@@ -55,14 +55,22 @@ int side_for(double extent, double size) {
 
 // Notes each cell's block of buckets at the grid's present sides; returns
 // the entries they take.
-std::int64_t place_cells(BucketGrid& grid, std::span<const HidingCell> cells,
+std::int64_t place_cells(const BucketGrid& grid,
+                         std::span<const HidingCell> cells,
                          BucketScratch& scratch, std::size_t taken) {
+  // Held apart from the grid, so that the blocks' bytes written are not
+  // taken to change them.
+  const double umin = grid.umin, vmin = grid.vmin;
+  const double scale_u = grid.scale_u, scale_v = grid.scale_v;
+  const int side_u = grid.side_u, side_v = grid.side_v;
   std::int64_t entries = 0;
   for (std::size_t n = 0; n < taken; ++n) {
     const auto k = static_cast<std::size_t>(scratch.taken[n]);
     const HidingCell& c = cells[k];
-    const auto [x0, x1, y0, y1] =
-        buckets_near(grid, c.umin, c.umax, c.vmin, c.vmax);
+    const int x0 = bucket_of(c.umin, umin, scale_u, side_u);
+    const int x1 = bucket_of(c.umax, umin, scale_u, side_u);
+    const int y0 = bucket_of(c.vmin, vmin, scale_v, side_v);
+    const int y1 = bucket_of(c.vmax, vmin, scale_v, side_v);
     scratch.blocks[k] = {
         static_cast<unsigned char>(x0), static_cast<unsigned char>(x1),
         static_cast<unsigned char>(y0), static_cast<unsigned char>(y1)};

@@ -114,15 +114,11 @@ struct CellKinds {
 template <typename Point>
 CellKinds cell_kinds(const std::array<Point, cell_corner_count>& corner,
                      int level_turn) {
-  CellKinds kinds{};
-  unsigned* kind[2] = {&kinds.first, &kinds.second};
-  for (std::size_t t = 0; t < cell_triangles.size(); ++t) {
-    const Point& p0 = corner[cell_triangles[t][0]];
-    const Point& p1 = corner[cell_triangles[t][1]];
-    const Point& p2 = corner[cell_triangles[t][2]];
-    *kind[t] = triangle_kind(twice_area(p0, p1, p2), p0, p1, p2, level_turn);
-  }
-  return kinds;
+  auto kind_of = [&](const TriangleCorners& t) {
+    const Point &p0 = corner[t[0]], &p1 = corner[t[1]], &p2 = corner[t[2]];
+    return triangle_kind(twice_area(p0, p1, p2), p0, p1, p2, level_turn);
+  };
+  return {kind_of(cell_triangles[0]), kind_of(cell_triangles[1])};
 }
 
 // The slot (a bucket, a column) of a position counted in slots from the

@@ -338,9 +338,10 @@ struct SpaceBounds {
   }
 };
 
-// Those of cell (i, j), corner by corner.
-SpaceBounds cell_bounds(const HiddenLineIndex& index, int i, int j) {
-  const auto [p00, p01, p10, p11] = cell_corners(index.points, i, j);
+// Those of a cell, from its corners.
+SpaceBounds cell_bounds(
+    const std::array<SpacePoint, cell_corner_count>& corners) {
+  const auto& [p00, p01, p10, p11] = corners;
   return {std::min({p00.u, p01.u, p10.u, p11.u}),
           std::max({p00.u, p01.u, p10.u, p11.u}),
           std::min({p00.v, p01.v, p10.v, p11.v}),
@@ -367,7 +368,7 @@ const HidingCell* take_cell(HiddenLineIndex& index, int i, int j,
   const auto k = static_cast<std::size_t>(surface_cell(i, j));
   index.with_area[k] = static_cast<unsigned char>(triangles);
   index.level[k] = static_cast<unsigned char>(level_triangles);
-  b = cell_bounds(index, i, j);
+  b = cell_bounds(corners);
   HidingCell& cell = index.cells[static_cast<std::size_t>(index.cell_count++)];
   cell = {b.umin,
           b.umax,
