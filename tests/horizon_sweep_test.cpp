@@ -151,10 +151,16 @@ TEST(HorizonSweep, TakesEveryTriangleAsTheIndexDoes) {
   };
   const View views[] = {
       {surfaces[0], -1.1, 0.2, 0.6, 40},
-      {{"x2^y2^+", 1.0}, 1.5707961542322639, -0.63465800299383579,
-       -0.47311333827118762, 40},
-      {{"x2^y2^+", 1.0}, 1.5707963589841356, -8.5335649202230269e-08,
-       -0.86493967637173386, 80},
+      {{"x2^y2^+", 1.0},
+       1.5707961542322639,
+       -0.63465800299383579,
+       -0.47311333827118762,
+       40},
+      {{"x2^y2^+", 1.0},
+       1.5707963589841356,
+       -8.5335649202230269e-08,
+       -0.86493967637173386,
+       80},
   };
   for (const View& v : views) {
     SCOPED_TRACE(testing::Message() << v.surface.function << " " << v.xrot
@@ -177,8 +183,8 @@ TEST(HorizonSweep, TakesEveryTriangleAsTheIndexDoes) {
           if ((index->with_area[k] & triangle) == 0) return either_kind;
           return (index->level[k] & triangle) != 0 ? level_kind : folded_kind;
         };
-        const unsigned expected =
-            kind(first_triangle) | kind(second_triangle) << 2;
+        const unsigned expected = kind(first_triangle) | kind(second_triangle)
+                                                             << 2;
         unlike += index->sweep.kinds[static_cast<std::size_t>(i)]
                                     [static_cast<std::size_t>(j)] != expected;
       }
