@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 
+#include "cell_geometry.h"
 #include "engine_state.h"
 #include "hidden_lines.h"
 #include "redraw.h"
@@ -135,6 +137,60 @@ TEST(HorizonSweep, LeavesEverythingUnsureSeenStraightDown) {
   sweep_horizons(index->sweep, state->x_projected, 20, r, index->level_turn,
                  index->ray_side_x, index->ray_side_y, *sights);
   EXPECT_EQ(sights->along_x[3][4], Sight::unsure);
+}
+
+// The sweep tells by the kinds of the cells' triangles, and the search
+// leaves cells out by kind: both must take every triangle alike, slivers
+// included. Seen nearly edge-on, a bowl has a sliver whose twice area lies
+// far under the sweep's height margins yet over the sliver share.
+TEST(HorizonSweep, TakesEveryTriangleAsTheIndexDoes) {
+  struct View {
+    Surface surface;
+    double xrot, yrot, zrot;
+    int res;
+  };
+  const View views[] = {
+      {surfaces[0], -1.1, 0.2, 0.6, 40},
+      {{"x2^y2^+", 1.0},
+       1.5707961542322639,
+       -0.63465800299383579,
+       -0.47311333827118762,
+       40},
+      {{"x2^y2^+", 1.0},
+       1.5707963589841356,
+       -8.5335649202230269e-08,
+       -0.86493967637173386,
+       80},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(testing::Message() << v.surface.function << " " << v.xrot
+                                    << " " << v.yrot << " " << v.zrot);
+    const auto state = sampled(v.surface, v.xrot, v.yrot, v.zrot, v.res);
+    const ViewRotation r = view_rotation(v.xrot, v.yrot, v.zrot);
+    auto index = std::make_unique<HiddenLineIndex>();
+    build_hidden_line_index(*index, state->x_lines, state->x_projected, r,
+                            v.res);
+    ASSERT_TRUE(index->one_sheet);
+    auto sights = std::make_unique<MeshSights>();
+    sweep_horizons(index->sweep, state->x_projected, v.res, r,
+                   index->level_turn, index->ray_side_x, index->ray_side_y,
+                   *sights);
+    int unlike = 0;
+    for (int i = 0; i + 1 < v.res; ++i) {
+      for (int j = 0; j + 1 < v.res; ++j) {
+        const auto k = static_cast<std::size_t>(surface_cell(i, j));
+        auto kind = [&](unsigned triangle) {
+          if ((index->with_area[k] & triangle) == 0) return either_kind;
+          return (index->level[k] & triangle) != 0 ? level_kind : folded_kind;
+        };
+        const unsigned expected = kind(first_triangle) | kind(second_triangle)
+                                                             << 2;
+        unlike += index->sweep.kinds[static_cast<std::size_t>(i)]
+                                    [static_cast<std::size_t>(j)] != expected;
+      }
+    }
+    EXPECT_EQ(unlike, 0);
+  }
 }
 
 }  // namespace

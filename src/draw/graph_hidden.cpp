@@ -95,7 +95,7 @@ class VisibleWriter {
   void find_spans(const SpacePoint& a, const SpacePoint& b,
                   const SegmentPlace& place, Sight sight,
                   const LatticeEnds* ends) {
-    hidden_.count = 0;
+    hidden_.clear();
     if (own_ != nullptr && sight != Sight::seen) {
       find_hidden_spans(*own_, a, b, place, hidden_);
     }
@@ -113,7 +113,7 @@ class VisibleWriter {
 
   void add_hidden_by(const HiddenLineIndex& index, const SpacePoint& a,
                      const SpacePoint& b, const SegmentPlace& place) {
-    if (all_hidden()) return;
+    if (hidden_.whole()) return;
     find_hidden_spans(index, a, b, place, other_hidden_);
     for (std::size_t k = 0; k < other_hidden_.count; ++k) {
       hidden_.add(other_hidden_.spans[k].from, other_hidden_.spans[k].to);
@@ -136,11 +136,6 @@ class VisibleWriter {
     if (at_a > 0 && at_b > 0) return 1;
     if (at_a < 0 && at_b < 0) return -1;
     return 0;
-  }
-
-  bool all_hidden() const {
-    return hidden_.count == 1 && hidden_.spans[0].from <= span_join_gap &&
-           hidden_.spans[0].to >= 1 - span_join_gap;
   }
 
   const HiddenLineIndex* own_;

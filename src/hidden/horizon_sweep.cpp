@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
+
+#include "cell_geometry.h"
 
 namespace {
 
@@ -17,9 +20,7 @@ constexpr int columns_per_cell = 4;
 
 // Across is measured in columns: column c runs from c to c + 1.
 int column_of(const HorizonSweep& sweep, double across) {
-  if (!(across >= 0)) return 0;
-  if (across >= sweep.columns - 1) return sweep.columns - 1;
-  return static_cast<int>(across);
+  return held_slot(across, sweep.columns);
 }
 
 // Calls visit(column, low, high, whole) for every column the segment from a
@@ -47,11 +48,6 @@ void for_each_column(const HorizonSweep& sweep, UprightPoint a, UprightPoint b,
   }
   visit(last, std::min(from, b.up), std::max(from, b.up), false);
 }
-
-// Which kinds a triangle is, as bits: level (seen from the side that level
-// ground is seen from), folded, or both where its picture has no area that
-// can be told.
-constexpr unsigned level_kind = 1, folded_kind = 2;
 
 // An edge's heights as each kind's bounds take them: a kind the edge does
 // not bound leaves its bounds as they are. Picked without branches, as the
@@ -156,8 +152,7 @@ Sight sight_of(const HorizonSweep& sweep, const UprightPoint& a,
 
 double cross(const UprightPoint& o, const UprightPoint& a,
              const UprightPoint& b) {
-  return (a.across - o.across) * (b.up - o.up) -
-         (a.up - o.up) * (b.across - o.across);
+  return ::cross(o.across, o.up, a.across, a.up, b.across, b.up);
 }
 
 // Whether the segment from v, a corner of the triangle v p q, to x surely
@@ -195,23 +190,21 @@ bool convex(const UprightPoint& p0, const UprightPoint& p1,
          (t0 < 0 && t1 < 0 && t2 < 0 && t3 < 0);
 }
 
-// A cell's corners [i][j], [i][j + 1], [i + 1][j], [i + 1][j + 1], as 0 to
-// 3; its triangles are 0 1 3 (the first) and 0 3 2 (the second).
-using CellCorners = std::array<UprightPoint, 4>;
-constexpr std::array<std::array<int, 3>, 2> cell_triangles{
-    {{0, 1, 3}, {0, 3, 2}}};
+// A cell's corners on the turned canvas, by CellCorner.
+using CellCorners = std::array<UprightPoint, cell_corner_count>;
+
+// No corner of the cell.
+constexpr int no_corner = -1;
 
 // Whether the segment from a to b surely keeps out of those of the cell's
-// triangles whose bits (1 the first, 2 the second) are set; `shared` is the
-// cell's corner at a, or -1 when a is not one.
+// triangles whose bits (first_triangle, second_triangle) are set; `shared`
+// is the cell's corner at a, or no_corner when a is not one.
 bool clear_of(const CellCorners& cell, unsigned triangles, int shared,
               const UprightPoint& a, const UprightPoint& b, double m) {
   for (std::size_t k = 0; k < cell_triangles.size(); ++k) {
     if ((triangles >> k & 1u) == 0) continue;
-    const auto& t = cell_triangles[k];
-    const UprightPoint &p0 = cell[static_cast<std::size_t>(t[0])],
-                       &p1 = cell[static_cast<std::size_t>(t[1])],
-                       &p2 = cell[static_cast<std::size_t>(t[2])];
+    const TriangleCorners& t = cell_triangles[k];
+    const UprightPoint &p0 = cell[t[0]], &p1 = cell[t[1]], &p2 = cell[t[2]];
     bool clear;
     if (t[0] == shared) {
       clear = leaves_corner(a, b, p1, p2, m);
@@ -227,145 +220,184 @@ bool clear_of(const CellCorners& cell, unsigned triangles, int shared,
   return true;
 }
 
+// Which of the cell's triangles: the first or the second of cell_triangles.
+enum CellTriangle : unsigned char { first_of_cell, second_of_cell };
+
 // The segment a cell is the first in front of, as the cell sees it: from
-// corner `from` to corner `to`, on the side of triangle `holding` (0 or 1);
-// the other triangle has corner `from` too.
+// corner `from` to corner `to`, on the side of triangle `holding`; the
+// other triangle has corner `from` too.
 struct BackSide {
-  int from, to, holding;
+  CellCorner from, to;
+  CellTriangle holding;
 };
 // Along x, the row side at the back (rays toward rows after: row i, else
 // row i + 1); along y, the column side likewise.
-constexpr BackSide back_x_after{0, 1, 0}, back_x_before{3, 2, 1},
-    back_y_after{0, 2, 1}, back_y_before{3, 1, 0};
+constexpr BackSide back_x_after{row0_col0, row0_col1, first_of_cell},
+    back_x_before{row1_col1, row1_col0, second_of_cell},
+    back_y_after{row0_col0, row1_col0, second_of_cell},
+    back_y_before{row1_col1, row0_col1, first_of_cell};
 
-// The sweep, the cells taken row by row from the front: a cell's segments
-// at its back are told before the cell is merged. The cell before it on the
+// The sweep over the rows of cells, from the front: a cell's segments at
+// its back are told before the cell is merged. The cell before it on the
 // row is merged only then, as it lies beside it, and it alone is tested
 // against the segments themselves.
-void sweep_rows(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y,
-                MeshSights& sights) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  std::fill_n(sweep.bounds.begin(), sweep.columns,
-              ColumnBounds{-inf, inf, -inf, inf, -inf, inf});
-  const auto& at = sweep.upright;
-  const double m = sweep.area_margin;
-  const int cells = n - 1;
+class RowSweep {
+ public:
+  RowSweep(HorizonSweep& sweep, int n, int ray_side_x, int ray_side_y)
+      : sweep_(sweep),
+        cells_(n - 1),
+        ray_side_x_(ray_side_x),
+        ray_side_y_(ray_side_y),
+        m_(sweep.area_margin),
+        x_side_(ray_side_x > 0 ? back_x_after : back_x_before),
+        y_side_(ray_side_y > 0 ? back_y_after : back_y_before) {}
+
+  void run(MeshSights& sights) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::fill_n(sweep_.bounds.begin(), sweep_.columns,
+                ColumnBounds{-inf, inf, -inf, inf, -inf, inf});
+    clear_chain(sweep_, 0, sweep_.columns - 1);
+    for (int row = 0; row < cells_; ++row) {
+      const int i = row_of(row);
+      for (int column = 0; column < cells_; ++column) {
+        const int j = column_of_cell(column);
+        const int before_j = column > 0 ? column_of_cell(column - 1) : -1;
+        tell_back(sights, i, j, before_j);
+        if (before_j >= 0) merge(i, before_j);
+      }
+      merge(i, column_of_cell(cells_ - 1));
+      close_chain(sweep_);
+    }
+  }
+
+ private:
   // Rays from a line along x pass over the row after it first when
   // ray_side_x > 0, so those rows come first; likewise columns.
-  auto row_of = [&](int k) { return ray_side_x > 0 ? cells - 1 - k : k; };
-  auto column_of_cell = [&](int k) {
-    return ray_side_y > 0 ? cells - 1 - k : k;
-  };
-  auto corners = [&](int i, int j) {
-    return CellCorners{at[i][j], at[i][j + 1], at[i + 1][j], at[i + 1][j + 1]};
-  };
-  auto first_of = [&](int i, int j) { return sweep.kinds[i][j] & 3u; };
-  auto second_of = [&](int i, int j) { return sweep.kinds[i][j] >> 2; };
-  auto merge = [&](int i, int j) {
+  int row_of(int k) const { return ray_side_x_ > 0 ? cells_ - 1 - k : k; }
+  int column_of_cell(int k) const {
+    return ray_side_y_ > 0 ? cells_ - 1 - k : k;
+  }
+  CellCorners corners(int i, int j) const {
+    return cell_corners(sweep_.upright, i, j);
+  }
+  unsigned kinds_of(int i, int j, CellTriangle t) const {
+    const unsigned kinds =
+        sweep_.kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    return t == first_of_cell ? kinds & 3u : kinds >> 2;
+  }
+  bool inside(int i, int j) const {
+    return i >= 0 && i < cells_ && j >= 0 && j < cells_;
+  }
+
+  // Tells the sights of the segments at the back of cell (i, j).
+  void tell_back(MeshSights& sights, int i, int j, int before_j) const {
+    if (ray_side_x_ != 0) {
+      sights.along_x[static_cast<std::size_t>(i + corner_row(x_side_.from))]
+                    [static_cast<std::size_t>(j)] =
+          tell(x_side_, i, j, before_j);
+    }
+    if (ray_side_y_ != 0) {
+      sights.along_y[static_cast<std::size_t>(j + corner_column(y_side_.from))]
+                    [static_cast<std::size_t>(i)] =
+          tell(y_side_, i, j, before_j);
+    }
+  }
+
+  // Whether a side of the cell at its front needs no merging: it was merged
+  // with the cell in front, merged before, whose triangle on it (theirs) has
+  // the kinds of this one's.
+  bool merged_in_front(bool front, int fi, int fj, CellTriangle theirs,
+                       unsigned kinds) const {
+    return front && inside(fi, fj) &&
+           (kinds_of(fi, fj, theirs) & kinds) == kinds;
+  }
+
+  // Merges the cell's sides and, where needed, its diagonal into the
+  // columns' bounds; the side at its back along x is the chain's.
+  void merge(int i, int j) {
     const CellCorners c = corners(i, j);
-    const unsigned first = first_of(i, j), second = second_of(i, j);
-    // A side at the front was merged with the cell in front, which is
-    // merged before; it need not be again where that cell's triangle on it
-    // has the kinds of this one's.
-    auto merged_in_front = [&](bool front, int fi, int fj, unsigned kinds,
-                               unsigned theirs) {
-      return front && fi >= 0 && fi < cells && fj >= 0 && fj < cells &&
-             (theirs & kinds) == kinds;
-    };
-    const bool front_before_x = (ray_side_x < 0);
-    const bool front_after_x = (ray_side_x > 0);
-    const bool front_before_y = (ray_side_y < 0);
-    const bool front_after_y = (ray_side_y > 0);
-    if (!merged_in_front(front_before_x, i - 1, j, first,
-                         i > 0 ? second_of(i - 1, j) : 0)) {
-      merge_edge(sweep, c[0], c[1], first, ray_side_x > 0);
+    const unsigned first = kinds_of(i, j, first_of_cell);
+    const unsigned second = kinds_of(i, j, second_of_cell);
+    if (!merged_in_front(ray_side_x_ < 0, i - 1, j, second_of_cell, first)) {
+      merge_edge(sweep_, c[row0_col0], c[row0_col1], first, ray_side_x_ > 0);
     }
-    if (!merged_in_front(front_after_x, i + 1, j, second,
-                         i + 1 < cells ? first_of(i + 1, j) : 0)) {
-      merge_edge(sweep, c[2], c[3], second, ray_side_x <= 0);
+    if (!merged_in_front(ray_side_x_ > 0, i + 1, j, first_of_cell, second)) {
+      merge_edge(sweep_, c[row1_col0], c[row1_col1], second, ray_side_x_ <= 0);
     }
-    if (!merged_in_front(front_before_y, i, j - 1, second,
-                         j > 0 ? first_of(i, j - 1) : 0)) {
-      merge_edge(sweep, c[0], c[2], second);
+    if (!merged_in_front(ray_side_y_ < 0, i, j - 1, first_of_cell, second)) {
+      merge_edge(sweep_, c[row0_col0], c[row1_col0], second);
     }
-    if (!merged_in_front(front_after_y, i, j + 1, first,
-                         j + 1 < cells ? second_of(i, j + 1) : 0)) {
-      merge_edge(sweep, c[1], c[3], first);
+    if (!merged_in_front(ray_side_y_ > 0, i, j + 1, second_of_cell, first)) {
+      merge_edge(sweep_, c[row0_col1], c[row1_col1], first);
     }
     // The diagonal of a convex picture, between triangles of one kind, lies
     // within the sides' picture column by column.
-    if (first != second || !convex(c[0], c[1], c[3], c[2])) {
-      merge_edge(sweep, c[0], c[3], first | second);
+    if (first != second ||
+        !convex(c[row0_col0], c[row0_col1], c[row1_col1], c[row1_col0])) {
+      merge_edge(sweep_, c[row0_col0], c[row1_col1], first | second);
     }
-  };
-  // What the cell (i, j) tells of the segment at its side: over the sheet
-  // (its holding triangle level) only folded triangles further along can
-  // hide it, under it only level ones; either kind where that cannot be
-  // told, or where the cell's other triangle of that kind lies over it. The
-  // cell before it on its row is merged late, and tested against the segment
-  // itself.
-  auto tell = [&](const BackSide& side, int i, int j, int before_j) {
+  }
+
+  // The kinds of triangle that can hide the segment at the cell's side: over
+  // the sheet (its holding triangle level) only folded ones further along,
+  // under it only level ones; either kind where that cannot be told, or
+  // where the cell's other triangle of that kind lies over the segment.
+  unsigned hiding_kinds(const BackSide& side, const CellCorners& c, int i,
+                        int j) const {
+    const unsigned holding = kinds_of(i, j, side.holding);
+    const auto other_triangle =
+        side.holding == first_of_cell ? second_of_cell : first_of_cell;
+    const unsigned other = kinds_of(i, j, other_triangle);
+    const unsigned hiding = holding == level_kind    ? folded_kind
+                            : holding == folded_kind ? level_kind
+                                                     : either_kind;
+    if (hiding == either_kind || (other & hiding) == 0) return hiding;
+    // The other triangle from corner `from` on, in its own turn.
+    const TriangleCorners& t = cell_triangles[other_triangle];
+    const std::size_t k = t[0] == side.from ? 0 : (t[1] == side.from ? 1 : 2);
+    const UprightPoint& p = c[t[(k + 1) % 3]];
+    const UprightPoint& q = c[t[(k + 2) % 3]];
+    return leaves_corner(c[side.from], c[side.to], p, q, m_) ? hiding
+                                                             : either_kind;
+  }
+
+  // What cell (i, j) tells of the segment at its side. A seen segment is
+  // then tested against the cell before it on its row, merged late.
+  Sight tell(const BackSide& side, int i, int j, int before_j) const {
     const CellCorners c = corners(i, j);
-    const UprightPoint &from = c[static_cast<std::size_t>(side.from)],
-                       &to = c[static_cast<std::size_t>(side.to)];
-    const unsigned kinds = sweep.kinds[i][j];
-    const unsigned holding = side.holding == 0 ? kinds & 3u : kinds >> 2;
-    const unsigned other = side.holding == 0 ? kinds >> 2 : kinds & 3u;
-    constexpr unsigned either_kind = level_kind | folded_kind;
-    unsigned hiding = holding == level_kind    ? folded_kind
-                      : holding == folded_kind ? level_kind
-                                               : either_kind;
-    if (hiding != either_kind && (other & hiding) != 0) {
-      const auto& t =
-          cell_triangles[static_cast<std::size_t>(1 - side.holding)];
-      // The other triangle from corner `from` on, in its own turn.
-      const std::size_t k = t[0] == side.from ? 0 : (t[1] == side.from ? 1 : 2);
-      const UprightPoint& p = c[static_cast<std::size_t>(t[(k + 1) % 3])];
-      const UprightPoint& q = c[static_cast<std::size_t>(t[(k + 2) % 3])];
-      if (!leaves_corner(from, to, p, q, m)) hiding = either_kind;
-    }
-    const Sight sight = sight_of(sweep, from, to, hiding);
+    const UprightPoint &from = c[side.from], &to = c[side.to];
+    const unsigned hiding = hiding_kinds(side, c, i, j);
+    const Sight sight = sight_of(sweep_, from, to, hiding);
     if (sight != Sight::seen || before_j < 0) return sight;
     // Corner `from` or `to` of this cell as a corner of the one before, if
     // the segment has one there.
-    const int dj = j - before_j;
-    auto shared_by = [&](int corner) {
-      const int cj = corner % 2 + dj;
-      return cj >= 0 && cj <= 1 ? corner / 2 * 2 + cj : -1;
+    auto shared_by = [&](CellCorner corner) {
+      const int column = corner_column(corner) + j - before_j;
+      return column == 0 || column == 1 ? corner_at(corner_row(corner), column)
+                                        : no_corner;
     };
     const int shares_from = shared_by(side.from);
-    const int shared = shares_from >= 0 ? shares_from : shared_by(side.to);
+    const int shared =
+        shares_from != no_corner ? shares_from : shared_by(side.to);
     // Only its triangles of a kind that can hide the segment count.
-    const unsigned kinds_before = sweep.kinds[i][before_j];
-    const unsigned triangles = bit((kinds_before & hiding) != 0) |
-                               bit((kinds_before >> 2 & hiding) != 0) << 1;
-    const bool clear = clear_of(corners(i, before_j), triangles, shared,
-                                shares_from >= 0 || shared < 0 ? from : to,
-                                shares_from >= 0 || shared < 0 ? to : from, m);
+    const unsigned triangles =
+        bit((kinds_of(i, before_j, first_of_cell) & hiding) != 0) *
+            first_triangle |
+        bit((kinds_of(i, before_j, second_of_cell) & hiding) != 0) *
+            second_triangle;
+    const bool from_first = shares_from != no_corner || shared == no_corner;
+    const bool clear =
+        clear_of(corners(i, before_j), triangles, shared,
+                 from_first ? from : to, from_first ? to : from, m_);
     return clear ? sight : Sight::unsure;
-  };
-  const BackSide x_side = ray_side_x > 0 ? back_x_after : back_x_before;
-  const BackSide y_side = ray_side_y > 0 ? back_y_after : back_y_before;
-  clear_chain(sweep, 0, sweep.columns - 1);
-  for (int row = 0; row < cells; ++row) {
-    const int i = row_of(row);
-    for (int column = 0; column < cells; ++column) {
-      const int j = column_of_cell(column);
-      const int before_j = column > 0 ? column_of_cell(column - 1) : -1;
-      if (ray_side_x != 0) {
-        sights.along_x[x_side.from < 2 ? i : i + 1][j] =
-            tell(x_side, i, j, before_j);
-      }
-      if (ray_side_y != 0) {
-        sights.along_y[y_side.from % 2 == 0 ? j : j + 1][i] =
-            tell(y_side, i, j, before_j);
-      }
-      if (before_j >= 0) merge(i, before_j);
-    }
-    merge(i, column_of_cell(cells - 1));
-    close_chain(sweep);
   }
-}
+
+  HorizonSweep& sweep_;
+  const int cells_;
+  const int ray_side_x_, ray_side_y_;
+  const double m_;
+  const BackSide x_side_, y_side_;
+};
 
 }  // namespace
 
@@ -399,24 +431,19 @@ void sweep_horizons(HorizonSweep& sweep, const ProjectedGrid& x_projected,
       across = (across - left) * per_unit;
     }
   }
-  sweep.margin = 1e-9 * (high - low);
+  sweep.margin = relative_tolerance * (high - low);
   // Cross products of turned points, across in columns, up as it is.
   sweep.area_margin = sweep.margin * sweep.columns;
   if (!std::isfinite(per_unit + sweep.margin)) return;
+  // The kinds as the hidden-line index takes them, from the same picture.
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
-      const auto& at = sweep.upright;
-      auto kind = [&](double area) {
-        if (!(std::abs(area) > sweep.area_margin)) {
-          return level_kind | folded_kind;
-        }
-        return level_turn * area > 0 ? level_kind : folded_kind;
-      };
-      sweep.kinds[i][j] = static_cast<unsigned char>(
-          kind(cross(at[i][j], at[i][j + 1], at[i + 1][j + 1])) |
-          kind(cross(at[i][j], at[i + 1][j + 1], at[i + 1][j])) << 2);
+      const CellKinds kinds =
+          cell_kinds(cell_corners(x_projected, i, j), level_turn);
+      sweep.kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          static_cast<unsigned char>(kinds.first | kinds.second << 2);
     }
   }
   // Rays along the lines of one direction leave its segments unsure.
-  sweep_rows(sweep, n, ray_side_x, ray_side_y, sights);
+  RowSweep(sweep, n, ray_side_x, ray_side_y).run(sights);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "bucket_grid.h"
+#include "cell_geometry.h"
 #include "geometry.h"
 #include "horizon_sweep.h"
 #include "view.h"
@@ -15,69 +17,6 @@
 // A point in view space: (u, v) on the canvas plane, w toward the viewer.
 struct SpacePoint {
   double u = 0, v = 0, w = 0;
-};
-
-// Cells of a full grid.
-inline constexpr int surface_cell_capacity = (grid_side - 1) * (grid_side - 1);
-
-// Cell (i, j) of the x-line grid, with corners [i][j] to [i + 1][j + 1];
-// no_cell where a segment has no neighbour on that side.
-inline constexpr int no_cell = -1;
-constexpr int surface_cell(int i, int j) { return i * (grid_side - 1) + j; }
-
-// A cell as the index is built from it: the bounds of its projection and its
-// front-most depth, and which of its two triangles, [i][j] [i][j + 1]
-// [i + 1][j + 1] (bit 0) and [i][j] [i + 1][j + 1] [i + 1][j] (bit 1), have
-// an area.
-struct HidingCell {
-  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmax = 0;
-  int cell = no_cell;
-  unsigned triangles = 0;
-  bool folded = false;  // a triangle seen from the other side than level
-                        // ground is, or without area
-  bool level = false;   // a triangle seen from the side level ground is
-};
-
-// The bucket grid has at most this many buckets a side.
-inline constexpr int bucket_side_capacity = 128;
-
-// The cells in the buckets are kept a field at a time (see
-// HiddenLineIndex::entries), so that a search sweeps them in vector steps:
-// for each, the bounds of its projection on the grid's fixed scale and its
-// front-most depth on the index's, rounded outward, and packed: its number,
-// its triangles (bits as in HidingCell::triangles), the column of the
-// bucket, and whether the bucket is the first of the cell's buckets in its
-// column (first_column) and in its row (first_row), so that a search over a
-// block of buckets takes each cell once, in the first of its buckets there.
-struct EntryPacking {
-  static constexpr int column_shift = 14, flag_shift = 21, triangle_shift = 23;
-  static constexpr std::uint32_t cell_mask = (1u << column_shift) - 1;
-  static constexpr std::uint32_t column_mask =
-      (1u << (flag_shift - column_shift)) - 1;
-  static constexpr std::uint32_t first_column = 1, first_row = 2;
-};
-static_assert(surface_cell_capacity <= EntryPacking::cell_mask + 1);
-static_assert(bucket_side_capacity <= EntryPacking::column_mask + 1);
-
-// Room for the bucket entries of both grids: six a cell for each.
-inline constexpr int bucket_entry_capacity = 12 * surface_cell_capacity;
-
-// A grid of buckets over cells' projections: each cell sits in every bucket
-// that its bounds overlap.
-struct BucketGrid {
-  // Bucket (x, y) covers u from umin + x / scale_u, v likewise; its cells
-  // are the index's entries from bucket_start[b] up to bucket_start[b + 1],
-  // with b = y * side_u + x.
-  double umin = 0, vmin = 0, scale_u = 0, scale_v = 0;
-  int side_u = 0, side_v = 0;
-  // The fixed scale of the entries' bounds: u is umin + x / fixed_u.
-  double fixed_u = 0, fixed_v = 0;
-  std::array<int, bucket_side_capacity * bucket_side_capacity + 2>
-      bucket_start{};
-  // Bucket b's front-most depth: the largest wmax of its entries, -1 when it
-  // has none. A segment behind no bucket's front in a row skips that row's
-  // entries; most segments that nothing hides are such.
-  std::array<std::int16_t, bucket_side_capacity * bucket_side_capacity> front{};
 };
 
 // The surface of one pass as hiding cells, with an index over their
@@ -95,19 +34,8 @@ struct HiddenLineIndex {
   // The folded cells and the level ones: each cell is in one or both. Their
   // entries lie one after another in entries.
   BucketGrid folds{}, levels{};
-  struct {
-    std::array<std::int16_t, bucket_entry_capacity> umin, umax, vmin, vmax,
-        wmax;
-    std::array<std::uint32_t, bucket_entry_capacity> packed;
-  } entries{};
-  int entry_count = 0;
-  // The fixed scale of depths in entries: w is wmin + x / fixed_w.
-  double wmin = 0, fixed_w = 0;
-  // While building: the cells a grid takes (places in cells), their sizes,
-  // and the block of buckets of each cell.
-  std::array<int, surface_cell_capacity> taken{};
-  std::array<float, surface_cell_capacity> sizes_u{}, sizes_v{};
-  std::array<std::array<unsigned char, 4>, surface_cell_capacity> blocks{};
+  BucketEntries entries{};
+  BucketScratch scratch{};
 
   // The surface is one whole sheet over a rectangle of the x-y plane, seen
   // from above or below. Then the ray from a point of it toward the viewer,
@@ -153,14 +81,27 @@ inline constexpr std::size_t span_capacity = 128;
 // apart, and no drawing shows a gap of a billionth of a segment.
 inline constexpr double span_join_gap = 1e-9;
 // Made often on the stack: only the first count spans are ever written or
-// read (and the first, which find_hidden_spans sets empty before it starts),
-// so the rest is left as it comes.
+// read (and the first, which clear() sets empty), so the rest is left as it
+// comes.
 struct HiddenSpans {
   std::array<Span, span_capacity> spans;
   std::size_t count = 0;
+  // No spans, and the first one empty, so that whole() may read it.
+  void clear() {
+    count = 0;
+    spans[0] = {1, 0};
+  }
   // Adds [from, to], merging what overlaps; when the room is used up, the
   // interval joins its nearest neighbour.
   void add(double from, double to);
+  // Whether the whole segment is hidden: one span, from 0 to 1 as far as a
+  // join can tell. Asked after every cell of a search, and mostly false, so
+  // with one branch. Only after clear().
+  bool whole() const {
+    return ((count == 1 ? 1u : 0u) &
+            (spans[0].from <= span_join_gap ? 1u : 0u) &
+            (spans[0].to >= 1 - span_join_gap ? 1u : 0u)) != 0;
+  }
 };
 
 // Where a segment lies: a mesh line of the surface, along x (a row of the

@@ -58,8 +58,8 @@ struct HorizonSweep {
   std::array<std::array<UprightPoint, grid_side>, grid_side> upright{};
   double margin = 0, area_margin = 0;
   int columns = 0;
-  // By cell, which kinds its triangles are: bits 0 and 1 the first's
-  // (level, folded), bits 2 and 3 the second's.
+  // By cell, which kinds its triangles are (level_kind, folded_kind of
+  // cell_geometry.h): bits 0 and 1 the first's, bits 2 and 3 the second's.
   std::array<std::array<unsigned char, grid_side - 1>, grid_side - 1> kinds{};
   std::array<ColumnBounds, horizon_column_capacity> bounds;
   // The chain: the mesh line at the back of the row of cells being merged,

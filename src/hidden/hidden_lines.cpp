@@ -13,48 +13,6 @@ namespace {
 // A test's outcome as a bit, so that several combine without a branch each.
 constexpr unsigned bit(bool outcome) { return outcome ? 1u : 0u; }
 
-// The bucket column (or row) of a coordinate, held inside the grid; a value
-// that is not finite lands in bucket 0 or the last one.
-int bucket_of(double value, double origin, double scale, int side) {
-  const double position = (value - origin) * scale;
-  if (!(position >= 0)) return 0;
-  if (position >= side - 1) return side - 1;
-  return static_cast<int>(position);
-}
-
-// A coordinate on a grid's fixed scale, rounded down (or up); a value that is
-// not finite, or beyond the scale, lands at its end.
-constexpr double fixed_top = 32767;
-std::int16_t fixed_below(double value, double origin, double scale) {
-  const double position = (value - origin) * scale;
-  if (!(position >= 0)) return 0;
-  if (position >= fixed_top) return static_cast<std::int16_t>(fixed_top);
-  return static_cast<std::int16_t>(position);
-}
-std::int16_t fixed_above(double value, double origin, double scale) {
-  const double position = (value - origin) * scale;
-  if (!(position >= 0)) return 0;
-  // One step past the value rounded down: never below it, and no call to
-  // ceil for every bound of every cell.
-  if (position >= fixed_top - 1) return static_cast<std::int16_t>(fixed_top);
-  return static_cast<std::int16_t>(position + 1);
-}
-
-// Twice the signed area of the projected triangle.
-double twice_area(const SpacePoint& p0, const SpacePoint& p1,
-                  const SpacePoint& p2) {
-  return (p1.u - p0.u) * (p2.v - p0.v) - (p1.v - p0.v) * (p2.u - p0.u);
-}
-
-// Whether the triangle, of the given twice_area, has an area worth a plane:
-// slivers thinner than rounding would give planes of noise.
-bool has_area(double area, const SpacePoint& p0, const SpacePoint& p1,
-              const SpacePoint& p2) {
-  const double size = std::max({std::abs(p1.u - p0.u), std::abs(p1.v - p0.v),
-                                std::abs(p2.u - p0.u), std::abs(p2.v - p0.v)});
-  return std::isfinite(area) && std::abs(area) > 1e-12 * size * size;
-}
-
 // The query's segment, the bounds of the part of it being looked up, and
 // the cells whose triangles do not count.
 struct Query {
@@ -133,8 +91,8 @@ struct LineCorner {
 // corners (in the triangle's order) lie below the line; all three at 4 when
 // all lie on one side (or touch the line there).
 using Separated = std::array<std::array<unsigned char, 3>, 8>;
-constexpr Separated separated_by(unsigned char k0, unsigned char k1,
-                                 unsigned char k2) {
+constexpr Separated separated_by(const TriangleCorners& corners) {
+  const unsigned char k0 = corners[0], k1 = corners[1], k2 = corners[2];
   return {{{4, 4, 4},
            {k0, k1, k2},
            {k1, k2, k0},
@@ -144,9 +102,13 @@ constexpr Separated separated_by(unsigned char k0, unsigned char k1,
            {k0, k1, k2},
            {4, 4, 4}}};
 }
-// The first triangle is corners 0 1 3, the second 0 3 2 (p00 p01 p10 p11).
-constexpr std::array<Separated, 2> separated{separated_by(0, 1, 3),
-                                             separated_by(0, 3, 2)};
+// Bits by CellCorner, as bits of a triangle's corners in its turn.
+constexpr unsigned in_turn(unsigned by_corner, const TriangleCorners& t) {
+  return (by_corner >> t[0] & 1u) | (by_corner >> t[1] & 1u) << 1 |
+         (by_corner >> t[2] & 1u) << 2;
+}
+constexpr std::array<Separated, 2> separated{separated_by(cell_triangles[0]),
+                                             separated_by(cell_triangles[1])};
 
 // Where the segment lies behind a triangle whose corners its line
 // separates: the line crosses the two edges at the corner alone on its side,
@@ -183,19 +145,21 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
   if (triangles == 0) return;
   const auto i = static_cast<std::size_t>(cell / (grid_side - 1));
   const auto j = static_cast<std::size_t>(cell % (grid_side - 1));
-  const SpacePoint& p00 = index.points[i][j];
-  const SpacePoint& p01 = index.points[i][j + 1];
-  const SpacePoint& p10 = index.points[i + 1][j];
-  const SpacePoint& p11 = index.points[i + 1][j + 1];
+  // By CellCorner.
+  const SpacePoint* const corners[cell_corner_count] = {
+      &index.points[i][j], &index.points[i][j + 1], &index.points[i + 1][j],
+      &index.points[i + 1][j + 1]};
+  auto corner = [&](const TriangleCorners& t, std::size_t k) -> const auto& {
+    return *corners[t[k]];
+  };
   const Span none{1, 0};
   Span first = none, second = none;
   if (q.length2 > 0) {
     // The corners as the segment's line sees them: a cell wholly before
     // the segment's start or beyond its end meets it at an end at most.
-    const SpacePoint* const corners[4] = {&p00, &p01, &p10, &p11};
-    std::array<LineCorner, 4> line;
+    std::array<LineCorner, cell_corner_count> line;
     double least = 0, most = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < cell_corner_count; ++k) {
       const double x = corners[k]->u - q.a.u, y = corners[k]->v - q.a.v;
       const double along = q.du * x + q.dv * y;
       line[k] = {q.du * y - q.dv * x, along,
@@ -203,22 +167,28 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
       least = k == 0 ? along : std::min(least, along);
       most = k == 0 ? along : std::max(most, along);
     }
-    // Which corners lie below the line: the first triangle's by bits 0 1 3,
-    // the second's by bits 0 3 2.
-    const unsigned below = bit(line[0].side < 0) | bit(line[1].side < 0) << 1 |
-                           bit(line[2].side < 0) << 2 |
-                           bit(line[3].side < 0) << 3;
-    const auto& k1 = separated[0][(below & 3u) | (below >> 1 & 4u)];
-    const auto& k2 =
-        separated[1][(below & 1u) | (below >> 2 & 2u) | (below & 4u)];
+    // Which corners lie below the line, a bit each by CellCorner, and then
+    // by each triangle's corners in its turn.
+    const unsigned below = bit(line[row0_col0].side < 0) << row0_col0 |
+                           bit(line[row0_col1].side < 0) << row0_col1 |
+                           bit(line[row1_col0].side < 0) << row1_col0 |
+                           bit(line[row1_col1].side < 0) << row1_col1;
+    const auto& k1 = separated[0][in_turn(below, cell_triangles[0])];
+    const auto& k2 = separated[1][in_turn(below, cell_triangles[1])];
     const bool apart = (bit(most <= 0) | bit(least >= q.length2)) != 0;
-    triangles &= bit(k1[0] != 4) | bit(k2[0] != 4) << 1;
+    triangles &=
+        bit(k1[0] != 4) * first_triangle | bit(k2[0] != 4) * second_triangle;
     if (apart || triangles == 0) return;
-    if (triangles & 1u) first = behind(line, k1, q);
-    if (triangles & 2u) second = behind(line, k2, q);
+    if (triangles & first_triangle) first = behind(line, k1, q);
+    if (triangles & second_triangle) second = behind(line, k2, q);
   } else {
-    if (triangles & 1u) first = hide_by(p00, p01, p11, q);
-    if (triangles & 2u) second = hide_by(p00, p11, p10, q);
+    const TriangleCorners &t1 = cell_triangles[0], &t2 = cell_triangles[1];
+    if (triangles & first_triangle) {
+      first = hide_by(corner(t1, 0), corner(t1, 1), corner(t1, 2), q);
+    }
+    if (triangles & second_triangle) {
+      second = hide_by(corner(t2, 0), corner(t2, 1), corner(t2, 2), q);
+    }
   }
   // The two are added as one where they meet, as they mostly do.
   const bool has_first = first.from <= first.to;
@@ -233,24 +203,6 @@ void hide_by_cell(const HiddenLineIndex& index, int cell, unsigned triangles,
   if (has_second) hidden.add(second.from, second.to);
 }
 
-// Tested after every cell, and mostly false: one branch. The first span is
-// set whenever the count is (see find_hidden_spans).
-bool all_hidden(const HiddenSpans& hidden) {
-  return (bit(hidden.count == 1) & bit(hidden.spans[0].from <= span_join_gap) &
-          bit(hidden.spans[0].to >= 1 - span_join_gap)) != 0;
-}
-
-// The bucket block that the query's bounds overlap.
-struct BucketRange {
-  int x0, x1, y0, y1;
-};
-BucketRange buckets_near(const BucketGrid& grid, const Query& q) {
-  return {bucket_of(q.umin, grid.umin, grid.scale_u, grid.side_u),
-          bucket_of(q.umax, grid.umin, grid.scale_u, grid.side_u),
-          bucket_of(q.vmin, grid.vmin, grid.scale_v, grid.side_v),
-          bucket_of(q.vmax, grid.vmin, grid.scale_v, grid.side_v)};
-}
-
 // Tests the cells of the grid that the query's bounds can meet, each once;
 // false once the whole segment is hidden. The buckets of a row lie one after
 // another, and their bounds are swept without branches first, as most cells
@@ -259,13 +211,14 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
                const Query& q, HiddenSpans& hidden) {
   using E = EntryPacking;
   if (grid.side_u == 0) return true;
-  const auto [x0, x1, y0, y1] = buckets_near(grid, q);
+  const auto [x0, x1, y0, y1] =
+      buckets_near(grid, q.umin, q.umax, q.vmin, q.vmax);
   const std::int16_t umin = fixed_below(q.umin, grid.umin, grid.fixed_u);
   const std::int16_t umax = fixed_above(q.umax, grid.umin, grid.fixed_u);
   const std::int16_t vmin = fixed_below(q.vmin, grid.vmin, grid.fixed_v);
   const std::int16_t vmax = fixed_above(q.vmax, grid.vmin, grid.fixed_v);
-  const std::int16_t wmin = fixed_below(q.wmin, index.wmin, index.fixed_w);
   const auto& entries = index.entries;
+  const std::int16_t wmin = fixed_below(q.wmin, entries.wmin, entries.fixed_w);
   const auto column0 = static_cast<std::uint32_t>(x0);
   constexpr std::uint32_t both_first = E::first_column | E::first_row;
   constexpr int chunk = 64;
@@ -325,138 +278,11 @@ bool scan_grid(const HiddenLineIndex& index, const BucketGrid& grid,
         const std::uint32_t packed = entries.packed[start + found[f]];
         hide_by_cell(index, static_cast<int>(packed & E::cell_mask),
                      packed >> E::triangle_shift, q, hidden);
-        if (all_hidden(hidden)) return false;
+        if (hidden.whole()) return false;
       }
     }
   }
   return true;
-}
-
-// Fills the grid with those of the cells that `take` accepts, in at most six
-// entries a cell, after the index's other entries.
-template <typename Take>
-void build_grid(BucketGrid& grid, HiddenLineIndex& index, Take take) {
-  using E = EntryPacking;
-  grid.side_u = grid.side_v = 0;
-  // The cells taken, their bounds, and their sizes.
-  double umin = 0, umax = 0, vmin = 0, vmax = 0;
-  std::size_t taken = 0;
-  const auto count = static_cast<std::size_t>(index.cell_count);
-  for (std::size_t k = 0; k < count; ++k) {
-    const HidingCell& c = index.cells[k];
-    if (!take(c)) continue;
-    if (taken == 0) umin = c.umin, umax = c.umax, vmin = c.vmin, vmax = c.vmax;
-    umin = std::min(umin, c.umin), umax = std::max(umax, c.umax);
-    vmin = std::min(vmin, c.vmin), vmax = std::max(vmax, c.vmax);
-    index.taken[taken] = static_cast<int>(k);
-    index.sizes_u[taken] = static_cast<float>(c.umax - c.umin);
-    index.sizes_v[taken] = static_cast<float>(c.vmax - c.vmin);
-    ++taken;
-  }
-  if (taken == 0) return;
-  // Room for six entries a cell: the two grids together cannot take more
-  // than there is.
-  const auto budget = static_cast<std::int64_t>(6 * taken);
-  // The median of the cells' sizes along u (or v): a few long cells, seen
-  // edge-on, should not make every bucket large.
-  auto median = [&](std::array<float, surface_cell_capacity>& sizes) {
-    const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(taken / 2);
-    std::nth_element(sizes.begin(), middle,
-                     sizes.begin() + static_cast<std::ptrdiff_t>(taken));
-    return double{*middle};
-  };
-  // Buckets about as large as most cells, fewer when the cells would take
-  // more room than the budget.
-  const double extent_u = umax - umin, extent_v = vmax - vmin;
-  auto side_for = [](double extent, double size) {
-    const double buckets = extent / size;
-    return buckets >= 1 ? static_cast<int>(
-                              std::min(buckets, double{bucket_side_capacity}))
-                        : 1;
-  };
-  grid.side_u = side_for(extent_u, median(index.sizes_u));
-  grid.side_v = side_for(extent_v, median(index.sizes_v));
-  grid.umin = umin;
-  grid.vmin = vmin;
-  grid.fixed_u =
-      extent_u > 0 && std::isfinite(extent_u) ? fixed_top / extent_u : 0;
-  grid.fixed_v =
-      extent_v > 0 && std::isfinite(extent_v) ? fixed_top / extent_v : 0;
-  for (;;) {
-    // An extent of zero (or one that overflows) puts everything in bucket 0.
-    grid.scale_u =
-        extent_u > 0 && std::isfinite(extent_u) ? grid.side_u / extent_u : 0;
-    grid.scale_v =
-        extent_v > 0 && std::isfinite(extent_v) ? grid.side_v / extent_v : 0;
-    std::int64_t entries = 0;
-    for (std::size_t n = 0; n < taken; ++n) {
-      const auto k = static_cast<std::size_t>(index.taken[n]);
-      const HidingCell& c = index.cells[k];
-      const int x0 = bucket_of(c.umin, grid.umin, grid.scale_u, grid.side_u);
-      const int x1 = bucket_of(c.umax, grid.umin, grid.scale_u, grid.side_u);
-      const int y0 = bucket_of(c.vmin, grid.vmin, grid.scale_v, grid.side_v);
-      const int y1 = bucket_of(c.vmax, grid.vmin, grid.scale_v, grid.side_v);
-      index.blocks[k] = {
-          static_cast<unsigned char>(x0), static_cast<unsigned char>(x1),
-          static_cast<unsigned char>(y0), static_cast<unsigned char>(y1)};
-      entries += std::int64_t{x1 - x0 + 1} * (y1 - y0 + 1);
-    }
-    if (entries <= budget) break;
-    grid.side_u = std::max(1, grid.side_u * 4 / 5);
-    grid.side_v = std::max(1, grid.side_v * 4 / 5);
-  }
-
-  // Count each bucket's cells two places on, sum the counts so that
-  // bucket_start[b + 1] is where bucket b starts, and fill with it as the
-  // cursor: it ends where bucket b + 1 starts.
-  const auto buckets = static_cast<std::size_t>(grid.side_u * grid.side_v);
-  const auto side_u = static_cast<std::size_t>(grid.side_u);
-  std::fill_n(grid.bucket_start.begin(), buckets + 2, 0);
-  std::fill_n(grid.front.begin(), buckets, std::int16_t{-1});
-  for (std::size_t n = 0; n < taken; ++n) {
-    const auto [x0, x1, y0, y1] =
-        index.blocks[static_cast<std::size_t>(index.taken[n])];
-    for (std::size_t y = y0; y <= y1; ++y) {
-      for (std::size_t x = x0; x <= x1; ++x) {
-        ++grid.bucket_start[y * side_u + x + 2];
-      }
-    }
-  }
-  grid.bucket_start[0] = grid.bucket_start[1] = index.entry_count;
-  for (std::size_t b = 2; b <= buckets + 1; ++b) {
-    grid.bucket_start[b] += grid.bucket_start[b - 1];
-  }
-  for (std::size_t n = 0; n < taken; ++n) {
-    const auto k = static_cast<std::size_t>(index.taken[n]);
-    const HidingCell& c = index.cells[k];
-    const auto [x0, x1, y0, y1] = index.blocks[k];
-    const std::int16_t cell_umin = fixed_below(c.umin, grid.umin, grid.fixed_u);
-    const std::int16_t cell_umax = fixed_above(c.umax, grid.umin, grid.fixed_u);
-    const std::int16_t cell_vmin = fixed_below(c.vmin, grid.vmin, grid.fixed_v);
-    const std::int16_t cell_vmax = fixed_above(c.vmax, grid.vmin, grid.fixed_v);
-    const std::int16_t cell_wmax =
-        fixed_above(c.wmax, index.wmin, index.fixed_w);
-    const std::uint32_t packed =
-        static_cast<std::uint32_t>(c.cell) | c.triangles << E::triangle_shift;
-    for (std::size_t y = y0; y <= y1; ++y) {
-      const std::uint32_t row_flag =
-          y == y0 ? E::first_row << E::flag_shift : 0;
-      for (std::size_t x = x0; x <= x1; ++x) {
-        int& cursor = grid.bucket_start[y * side_u + x + 1];
-        std::int16_t& front = grid.front[y * side_u + x];
-        front = std::max(front, cell_wmax);
-        const auto e = static_cast<std::size_t>(cursor++);
-        auto& entries = index.entries;
-        entries.umin[e] = cell_umin, entries.umax[e] = cell_umax;
-        entries.vmin[e] = cell_vmin, entries.vmax[e] = cell_vmax;
-        entries.wmax[e] = cell_wmax;
-        entries.packed[e] =
-            packed | static_cast<std::uint32_t>(x) << E::column_shift |
-            row_flag | (x == x0 ? E::first_column << E::flag_shift : 0);
-      }
-    }
-  }
-  index.entry_count = grid.bucket_start[buckets];
 }
 
 // The signs of the grid's steps along x (from column to column) and along y
@@ -500,6 +326,60 @@ bool own_in_front(const HiddenLineIndex& index, const std::array<int, 2>& cells,
     hide_by_cell(index, cell, kind, q, in_front);
   }
   return in_front.count > 0;
+}
+
+// The bounds of points in view space.
+struct SpaceBounds {
+  double umin, umax, vmin, vmax, wmin, wmax;
+  void take(const SpaceBounds& b) {
+    umin = std::min(umin, b.umin), umax = std::max(umax, b.umax);
+    vmin = std::min(vmin, b.vmin), vmax = std::max(vmax, b.vmax);
+    wmin = std::min(wmin, b.wmin), wmax = std::max(wmax, b.wmax);
+  }
+};
+
+// Those of a cell, from its corners.
+SpaceBounds cell_bounds(
+    const std::array<SpacePoint, cell_corner_count>& corners) {
+  const auto& [p00, p01, p10, p11] = corners;
+  return {std::min({p00.u, p01.u, p10.u, p11.u}),
+          std::max({p00.u, p01.u, p10.u, p11.u}),
+          std::min({p00.v, p01.v, p10.v, p11.v}),
+          std::max({p00.v, p01.v, p10.v, p11.v}),
+          std::min({p00.w, p01.w, p10.w, p11.w}),
+          std::max({p00.w, p01.w, p10.w, p11.w})};
+}
+
+bool usable(const SpacePoint& p) {
+  return std::isfinite(p.u) && std::isfinite(p.v) && std::isfinite(p.w);
+}
+
+// Adds cell (i, j) to the index's cells, with the kinds of its triangles,
+// and gives its bounds; none where it hides nothing: a corner is not
+// finite, or neither triangle has an area.
+const HidingCell* take_cell(HiddenLineIndex& index, int i, int j,
+                            SpaceBounds& b) {
+  const auto corners = cell_corners(index.points, i, j);
+  if (!std::all_of(corners.begin(), corners.end(), usable)) return nullptr;
+  const CellKinds kinds = cell_kinds(corners, index.level_turn);
+  const unsigned triangles = kinds.with_area();
+  if (triangles == 0) return nullptr;
+  const unsigned level_triangles = kinds.level();
+  const auto k = static_cast<std::size_t>(surface_cell(i, j));
+  index.with_area[k] = static_cast<unsigned char>(triangles);
+  index.level[k] = static_cast<unsigned char>(level_triangles);
+  b = cell_bounds(corners);
+  HidingCell& cell = index.cells[static_cast<std::size_t>(index.cell_count++)];
+  cell = {b.umin,
+          b.umax,
+          b.vmin,
+          b.vmax,
+          b.wmax,
+          surface_cell(i, j),
+          triangles,
+          level_triangles != (first_triangle | second_triangle),
+          level_triangles != 0};
+  return &cell;
 }
 
 }  // namespace
@@ -563,63 +443,24 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
       index.points[i][j] = {p.u, p.v, depth(rotation, x_lines[i][j])};
     }
   }
-  auto usable = [](const SpacePoint& p) {
-    return std::isfinite(p.u) && std::isfinite(p.v) && std::isfinite(p.w);
-  };
   // The cells that hide, and the bounds of them all.
   int folded_cells = 0;
-  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
+  SpaceBounds all{};
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = 0; j + 1 < n; ++j) {
-      const SpacePoint& p00 = index.points[i][j];
-      const SpacePoint& p01 = index.points[i][j + 1];
-      const SpacePoint& p10 = index.points[i + 1][j];
-      const SpacePoint& p11 = index.points[i + 1][j + 1];
-      if (!usable(p00) || !usable(p01) || !usable(p10) || !usable(p11)) {
+      SpaceBounds bounds{};
+      const HidingCell* cell = take_cell(index, i, j, bounds);
+      if (cell == nullptr) {
         index.one_sheet = false;
         continue;
       }
-      const double areas[2] = {twice_area(p00, p01, p11),
-                               twice_area(p00, p11, p10)};
-      const unsigned triangles = (has_area(areas[0], p00, p01, p11) ? 1u : 0u) |
-                                 (has_area(areas[1], p00, p11, p10) ? 2u : 0u);
-      if (triangles == 0) {
-        index.one_sheet = false;
-        continue;
-      }
-      auto level = [&](double area) {
-        return level_turn > 0 ? area > 0 : area < 0;
-      };
-      const unsigned level_triangles =
-          ((triangles & 1u) && level(areas[0]) ? 1u : 0u) |
-          ((triangles & 2u) && level(areas[1]) ? 2u : 0u);
-      const bool folded = level_triangles != 3u;
-      folded_cells += folded ? 1 : 0;
-      index.with_area[static_cast<std::size_t>(surface_cell(i, j))] =
-          static_cast<unsigned char>(triangles);
-      const double cu[2] = {std::min({p00.u, p01.u, p10.u, p11.u}),
-                            std::max({p00.u, p01.u, p10.u, p11.u})};
-      const double cv[2] = {std::min({p00.v, p01.v, p10.v, p11.v}),
-                            std::max({p00.v, p01.v, p10.v, p11.v})};
-      const double cw[2] = {std::min({p00.w, p01.w, p10.w, p11.w}),
-                            std::max({p00.w, p01.w, p10.w, p11.w})};
-      index.cells[static_cast<std::size_t>(index.cell_count)] = {
-          cu[0],     cu[1],  cv[0],
-          cv[1],     cw[1],  surface_cell(i, j),
-          triangles, folded, level_triangles != 0};
-      if (index.cell_count++ == 0) {
-        umin = cu[0], umax = cu[1], vmin = cv[0], vmax = cv[1];
-        wmin = cw[0], wmax = cw[1];
-      }
-      umin = std::min(umin, cu[0]), umax = std::max(umax, cu[1]);
-      vmin = std::min(vmin, cv[0]), vmax = std::max(vmax, cv[1]);
-      wmin = std::min(wmin, cw[0]), wmax = std::max(wmax, cw[1]);
-      index.level[static_cast<std::size_t>(surface_cell(i, j))] =
-          static_cast<unsigned char>(level_triangles);
+      folded_cells += cell->folded ? 1 : 0;
+      if (index.cell_count == 1) all = bounds;
+      all.take(bounds);
     }
   }
   index.folds.side_u = index.levels.side_u = 0;
-  index.entry_count = 0;
+  index.entries.count = 0;
   // Without folds, the search finds little to look at and needs no help.
   if (index.one_sheet && !index.straight_down &&
       folded_cells * sweep_fold_share >= index.cell_count) {
@@ -630,21 +471,24 @@ void build_hidden_line_index(HiddenLineIndex& index, const SurfaceGrid& x_lines,
   }
   if (index.cell_count == 0) return;
   index.depth_tolerance =
-      1e-9 * std::max({umax - umin, vmax - vmin, wmax - wmin});
-  const double extent_w = wmax - wmin;
-  index.wmin = wmin;
-  index.fixed_w =
-      extent_w > 0 && std::isfinite(extent_w) ? fixed_top / extent_w : 0;
-  build_grid(index.folds, index, [](const HidingCell& c) { return c.folded; });
-  build_grid(index.levels, index, [](const HidingCell& c) { return c.level; });
+      relative_tolerance *
+      std::max({all.umax - all.umin, all.vmax - all.vmin, all.wmax - all.wmin});
+  const double extent_w = all.wmax - all.wmin;
+  index.entries.wmin = all.wmin;
+  index.entries.fixed_w = scale_over(extent_w, fixed_top);
+  const std::span<const HidingCell> cells(
+      index.cells.data(), static_cast<std::size_t>(index.cell_count));
+  build_bucket_grid(index.folds, cells, CellsTaken::folded, index.entries,
+                    index.scratch);
+  build_bucket_grid(index.levels, cells, CellsTaken::level, index.entries,
+                    index.scratch);
 }
 
 void find_hidden_spans(const HiddenLineIndex& index, const SpacePoint& a,
                        const SpacePoint& b, const SegmentPlace& place,
                        HiddenSpans& hidden) {
   const std::array<int, 2>& own_cells = place.cells;
-  hidden.count = 0;
-  hidden.spans[0] = {1, 0};
+  hidden.clear();
   if (index.cell_count == 0) return;
   const double du = b.u - a.u, dv = b.v - a.v;
   Query q{a,  b,         0,
