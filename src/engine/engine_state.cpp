@@ -1,14 +1,8 @@
 #include "engine_state.h"
 
-#include <cstring>
+#include "settings_view.h"
 
 namespace {
-
-template <std::size_t N>
-void set_text(TextBuffer<N>& buffer, const char* text) {
-  buffer.fill('\0');
-  std::strncpy(buffer.data(), text, N - 1);
-}
 
 template <class S, class State>
 SurfaceSpan<S> shown_of(State& state) {
@@ -21,14 +15,6 @@ SurfaceSpan<S> shown_of(State& state) {
 }
 
 }  // namespace
-
-EngineSettings::EngineSettings() {
-  set_text(point_color, "red");
-  set_text(line_color, "grey");
-  // The interface's start value too: it sends the background only when it
-  // changes.
-  set_text(background, "black");
-}
 
 EngineState::EngineState() { start_over(*this); }
 
@@ -50,11 +36,14 @@ void refresh_axis_points(EngineState& state) {
 void start_over(EngineState& state) {
   static_cast<EngineSettings&>(state) = EngineSettings();
   state.first.description = {};
-  set_text(state.first.description.text, "xy+s");
-  set_text(state.first.description.colour, "blue");
-  // Drawn before any sampling, it is the start resolution's grid.
-  state.first.samples = GridSize(state.res).samples();
   state.further = {};
+  store_start_values(state);
+  // As a geometry line sets the centre: on the halves, as integers.
+  state.center_x = static_cast<double>(state.canvas_width / 2);
+  state.center_y = static_cast<double>(state.canvas_height / 2);
+  // Drawn before any sampling, the first surface is the start resolution's
+  // grid.
+  state.first.samples = GridSize(state.res).samples();
   state.point_count = 0;
   state.picture.clear();
   state.axis_points = {};

@@ -21,18 +21,17 @@
 // groups name for a later pass: values alone, so that a start state can be
 // copied over a used one.
 struct EngineSettings {
-  // Start values.
-  EngineSettings();
-
-  double xrot = 0.392, yrot = 0.196, zrot = 0.196;
-  double zoom = 30.0;
-  double center_x = 150.0, center_y = 150.0;
+  // Every setting of the settings' table starts at its row's start value
+  // (start_over gives them); these are the members' empty values.
+  double xrot = 0, yrot = 0, zrot = 0;
+  double zoom = 0;
+  double center_x = 0, center_y = 0;
   // The canvas's size, from the same line as its centre. A view file
   // records it, so that opening the view in another size scales the zoom.
-  int canvas_width = 300, canvas_height = 300;
-  double exag = 3.0;
-  int res = 10;
-  double minx = -3.14, maxx = 3.14, miny = -3.14, maxy = 3.14;
+  int canvas_width = 0, canvas_height = 0;
+  double exag = 0;
+  int res = 0;
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;
   TextBuffer<colour_capacity> point_color{};
   TextBuffer<colour_capacity> line_color{};
   TextBuffer<file_name_capacity> data_file{};
@@ -46,7 +45,7 @@ struct EngineSettings {
   // The canvas's text size in pixels, which a saved picture's text takes:
   // the interface tells the screen's before each save.
   double text_size = text_size_px;
-  int show_points = 0, show_axes = 1;
+  int show_points = 0, show_axes = 0;
   // Nonzero: what the surfaces lie in front of is left out of the drawing.
   int hidden_lines = 0;
   // Nonzero: the shown axes carry tick marks and round numbers.
@@ -66,7 +65,7 @@ struct EngineSettings {
 // About 8 MB, and more for each further surface: make it once on the heap,
 // never on a stack.
 struct EngineState : EngineSettings, LargeBlockStorage {
-  // The start state: the first surface is the start function.
+  // The start state, as start_over gives it.
   EngineState();
   // The first surface's parts are named below: a copy would name another's.
   EngineState(const EngineState&) = delete;
@@ -138,8 +137,9 @@ struct PassFlags {
   bool move_surface = false;
 };
 
-// Gives a used state its start settings and surfaces again: the first
-// surface the start function, no further ones, no points, no picture.
+// Gives a used state its start settings and surfaces again, from the
+// settings' table: the first surface the start function, no further ones,
+// no points, no picture.
 void start_over(EngineState& state);
 
 // Sets the four domain copies of the axis chain from the state's domain.
