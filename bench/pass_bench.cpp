@@ -46,6 +46,8 @@ std::unique_ptr<EngineState> prepared_state(int res) {
   const View view = view_of(*state);
   calculate(state->x_lines, state->y_lines, state->exag, view.grid, state->minx,
             state->maxx, state->miny, state->maxy, state->formula);
+  // Sampled here rather than by a pass: the surface is told its size.
+  state->first.samples = view.grid.samples();
   transform(state->x_lines, state->x_projected, state->y_lines,
             state->y_projected, view.rotation, view.grid);
   return state;

@@ -152,11 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::setvbuf(in.get(), nullptr, _IONBF, 0);
 
   // A new 1.6 MB state per input would spend most of each run faulting in
-  // fresh pages; copying a start state into storage kept across runs does not.
-  static const auto start = std::make_unique<const EngineSettings>();
+  // fresh pages; starting over in storage kept across runs does not.
   static const auto state = std::make_unique<EngineState>();
-  static_cast<EngineSettings&>(*state) = *start;
-  state->further = {};
+  start_over(*state);
   if (command_loop(*state, in.get(), out.get()) != 0) std::abort();
   out.reset();  // flushes what the loop left in the buffer
   if (!checker.line.empty()) {

@@ -234,12 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   static const ScratchFile grid_file("fuzz_surface_groups");
   // A new 4 MB state per input would spend most of each run faulting in
-  // fresh pages; copying a start state into storage kept across runs does
+  // fresh pages; starting over in storage kept across runs does
   // not, and the pass stream's buffer stays made.
-  static const auto start = std::make_unique<const EngineSettings>();
   static const auto state = std::make_unique<EngineState>();
-  static_cast<EngineSettings&>(*state) = *start;
-  state->further = {};
+  start_over(*state);
   state->res = 12;
 
   FuzzedDataProvider bytes(data, size);

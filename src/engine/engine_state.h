@@ -1,4 +1,5 @@
-// Everything the engine keeps for its whole run: settings and working storage.
+// Everything the engine keeps for its whole run: the picture's settings,
+// its surfaces, and the working storage of its passes.
 #pragma once
 
 #include <array>
@@ -12,26 +13,25 @@
 #include "height_colours.h"
 #include "hidden_lines.h"
 #include "large_block.h"
+#include "surface.h"
 #include "surface_list.h"
 #include "text_buffer.h"
 
-// Everything the engine keeps but its further surfaces and its working
-// room: values alone, so that a start state can be copied over a used one.
+// The picture's settings besides its surfaces, and what the protocol's
+// groups name for a later pass: values alone, so that a start state can be
+// copied over a used one.
 struct EngineSettings {
-  // Start values, with the axis chain built from the start domain.
-  EngineSettings();
-
-  double xrot = 0.392, yrot = 0.196, zrot = 0.196;
-  double zoom = 30.0;
-  double center_x = 150.0, center_y = 150.0;
+  // Every setting of the settings' table starts at its row's start value
+  // (start_over gives them); these are the members' empty values.
+  double xrot = 0, yrot = 0, zrot = 0;
+  double zoom = 0;
+  double center_x = 0, center_y = 0;
   // The canvas's size, from the same line as its centre. A view file
   // records it, so that opening the view in another size scales the zoom.
-  int canvas_width = 300, canvas_height = 300;
-  double exag = 3.0;
-  int res = 10;
-  double minx = -3.14, maxx = 3.14, miny = -3.14, maxy = 3.14;
-  TextBuffer<function_capacity> function_text{};
-  TextBuffer<colour_capacity> color{};
+  int canvas_width = 0, canvas_height = 0;
+  double exag = 0;
+  int res = 0;
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;
   TextBuffer<colour_capacity> point_color{};
   TextBuffer<colour_capacity> line_color{};
   TextBuffer<file_name_capacity> data_file{};
@@ -45,29 +45,13 @@ struct EngineSettings {
   // The canvas's text size in pixels, which a saved picture's text takes:
   // the interface tells the screen's before each save.
   double text_size = text_size_px;
-  int show_surface = 1, show_points = 0, show_axes = 1;
-  // Nonzero: what the surface lies in front of is left out of the drawing.
+  int show_points = 0, show_axes = 0;
+  // Nonzero: what the surfaces lie in front of is left out of the drawing.
   int hidden_lines = 0;
   // Nonzero: the shown axes carry tick marks and round numbers.
   int axis_numbers = 0;
   // Nonzero: each mesh segment takes its colour from its height.
   int height_colours = 0;
-  int point_count = 0;
-
-  SurfaceGrid x_lines{}, y_lines{};
-  ProjectedGrid x_projected{}, y_projected{};
-  PointList points{};
-  ProjectedList points_projected{};
-  AxisPoints axis_points{};
-  AxisProjected axis_projected{};
-  std::array<char, message_capacity> message{};
-  // The reading of function_text, prepared on every pass that samples, and
-  // the message for a text that reads neither way.
-  Formula formula{};
-  FunctionMessage function_message{};
-  // Every line the last drawing pass wrote into the shell: the picture that
-  // a save writes.
-  std::string picture;
   // What the pass's "S", "X" or "M" group says: the surface's number and,
   // for "S", its kind's word and its description.
   struct SurfaceRequest {
@@ -78,16 +62,50 @@ struct EngineSettings {
   SurfaceRequest surface_request;
 };
 
-// About 4 MB, and more for each further surface: make it once on the heap,
+// About 8 MB, and more for each further surface: make it once on the heap,
 // never on a stack.
 struct EngineState : EngineSettings, LargeBlockStorage {
-  // The first surface's hiding triangles, rebuilt by every pass that hides
-  // lines before it reads them: working room, not a setting.
-  HiddenLineIndex hidden_index{};
+  // The start state, as start_over gives it.
+  EngineState();
+  // The first surface's parts are named below: a copy would name another's.
+  EngineState(const EngineState&) = delete;
+  EngineState& operator=(const EngineState&) = delete;
+
+  // The first surface: always a function, the one that the "f" group and
+  // the Create and Modify dialogs edit.
+  Surface first;
+  // The surfaces after it.
+  FurtherSurfaces further;
+
+  // The first surface's parts, by the names that the "f" group gives them.
+  TextBuffer<function_capacity>& function_text = first.description.text;
+  TextBuffer<colour_capacity>& color = first.description.colour;
+  int& show_surface = first.description.shown;
+  Formula& formula = first.formula;
+  SurfaceGrid& x_lines = first.x_lines;
+  SurfaceGrid& y_lines = first.y_lines;
+  ProjectedGrid& x_projected = first.x_projected;
+  ProjectedGrid& y_projected = first.y_projected;
+  HiddenLineIndex& hidden_index = first.index;
+
+  // The shown surfaces, the first one first, then the list's in order.
+  SurfaceSpan<Surface> shown_surfaces();
+  SurfaceSpan<const Surface> shown_surfaces() const;
+
+  // Working storage of the passes.
+  PointList points{};
+  ProjectedList points_projected{};
+  int point_count = 0;
+  AxisPoints axis_points{};
+  AxisProjected axis_projected{};
+  std::array<char, message_capacity> message{};
+  // Why the first surface's text reads neither way, as its pass reports it.
+  FunctionMessage function_message{};
+  // Every line the last drawing pass wrote into the shell: the picture that
+  // a save writes.
+  std::string picture;
   // The colours by height, escaped once for every pass.
   HeightColourWords height_colour_words;
-  // The surfaces after the first.
-  FurtherSurfaces further;
   // The data grid reader's room, made when a data grid is first read.
   std::unique_ptr<DataGridScratch> data_scratch;
   // The buffer of the stream that each drawing pass writes through, made
@@ -119,5 +137,10 @@ struct PassFlags {
   bool move_surface = false;
 };
 
+// Gives a used state its start settings and surfaces again, from the
+// settings' table: the first surface the start function, no further ones,
+// no points, no picture.
+void start_over(EngineState& state);
+
 // Sets the four domain copies of the axis chain from the state's domain.
-void refresh_axis_points(EngineSettings& state);
+void refresh_axis_points(EngineState& state);

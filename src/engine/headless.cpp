@@ -23,8 +23,16 @@ int fail(std::FILE* err, const std::string& why) {
   return 1;
 }
 
+// True when --set names this setting.
+bool sets(const Arguments& arguments, std::string_view name) {
+  for (const auto& setting : arguments.settings) {
+    if (setting.first == name) return true;
+  }
+  return false;
+}
+
 // The view to draw: the file's or the start-up one, then every --set. A
-// switch set to 0 empties what it shows, and one set to 1 needs it.
+// paired switch set to 0 empties its text, and one set to 1 needs it.
 bool make_view(const Arguments& arguments, const EngineState& start,
                ViewSettings& view, std::string& error) {
   if (arguments.view_file.empty()) {
@@ -43,25 +51,15 @@ bool make_view(const Arguments& arguments, const EngineState& start,
     find_view_name(name, found);
     view.set(found, value);
   }
-  const struct {
-    ViewName on_off, value;
-    const char* why;
-  } pairs[] = {
-      {ViewName::surface, ViewName::function, "surface=1 needs a function"},
-      {ViewName::points, ViewName::point_file, "points=1 needs a point_file"},
-  };
-  for (const auto& pair : pairs) {
-    const bool asked = std::any_of(
-        arguments.settings.begin(), arguments.settings.end(),
-        [&](const auto& setting) {
-          return setting.first ==
-                 view_settings()[static_cast<std::size_t>(pair.on_off)].name;
-        });
-    if (!asked) continue;
-    if (view[pair.on_off] == "0") {
-      view.set(pair.value, "");
-    } else if (view[pair.value].empty()) {
-      error = pair.why;
+  for (std::size_t i = 0; i < view_name_count; ++i) {
+    const auto on_off = static_cast<ViewName>(i);
+    const ViewSetting& row = view_setting(on_off);
+    if (!row.paired || !sets(arguments, row.name)) continue;
+    if (view[on_off] == "0") {
+      view.set(row.shown_with, "");
+    } else if (view[row.shown_with].empty()) {
+      error = std::string(row.name) + "=1 needs a " +
+              std::string(view_setting(row.shown_with).name);
       return false;
     }
   }
@@ -88,14 +86,6 @@ std::string pass_error(std::string_view items) {
     at = end + 1;
   }
   return {};
-}
-
-// True when --set names this setting.
-bool sets(const Arguments& arguments, std::string_view name) {
-  for (const auto& setting : arguments.settings) {
-    if (setting.first == name) return true;
-  }
-  return false;
 }
 
 }  // namespace

@@ -17,11 +17,6 @@
 
 namespace {
 
-void project_surface(EngineState& s, const View& view) {
-  transform(s.x_lines, s.x_projected, s.y_lines, s.y_projected, view.rotation,
-            view.grid);
-}
-
 void project_points(EngineState& s, const View& view) {
   transform_points(s.points, s.points_projected, view.rotation, s.point_count);
 }
@@ -41,57 +36,33 @@ bool load_points(EngineState& s, PassFlags flags, std::FILE* out) {
   return false;
 }
 
-// Reads the function text once for the pass. A new text that reads neither
-// way is drawn in its postfix reading, and the shell says why at once.
+// Reads the first surface's text once for the pass: the "f" group's text is
+// drawn as it reads, and a new text that reads neither way is drawn in its
+// postfix reading while the shell says why at once.
 void prepare_function(EngineState& s, PassFlags flags, std::FILE* out) {
-  prepare_formula(s.function_text.data(), s.formula);
+  Surface& first = s.first;
+  prepare_formula(first.description.text.data(), first.formula);
   const std::string_view message =
-      function_error_message(s.formula, s.function_message);
+      function_error_message(first.formula, s.function_message);
   if (flags.new_function && !message.empty()) write_error_window(out, message);
-}
-
-// The further surfaces that are shown, in drawing order.
-template <typename Visit>
-void for_each_shown(EngineState& s, Visit visit) {
-  for (int k = 0; k < s.further.count; ++k) {
-    if (s.further[k].description.shown != 0) visit(s.further[k]);
-  }
-}
-template <typename Visit>
-void for_each_shown(const EngineState& s, Visit visit) {
-  for (int k = 0; k < s.further.count; ++k) {
-    if (s.further[k].description.shown != 0) visit(s.further[k]);
-  }
-}
-
-bool any_surface_shown(const EngineState& s) {
-  bool shown = s.show_surface != 0;
-  for_each_shown(s, [&](const FurtherSurface&) { shown = true; });
-  return shown;
 }
 
 // Brings up to date what is switched on; what is off keeps its last values.
 void recompute(EngineState& s, PassFlags flags, const View& view) {
   if (flags.resample) {
-    if (s.show_surface) {
-      calculate(s.x_lines, s.y_lines, s.exag, view.grid, s.minx, s.maxx, s.miny,
-                s.maxy, s.formula);
-      project_surface(s, view);
-    }
     const SamplingFrame frame{s.minx, s.maxx, s.miny,
                               s.maxy, s.exag, view.grid};
-    for_each_shown(s, [&](FurtherSurface& surface) {
-      sample_further_surface(surface, frame);
-      project_further_surface(surface, view.rotation);
-    });
+    for (Surface* surface : s.shown_surfaces()) {
+      sample_surface(*surface, frame);
+      project_surface(*surface, view.rotation);
+    }
     if (s.show_points) project_points(s, view);
     refresh_axis_points(s);
     if (s.show_axes) project_axes(s, view);
   } else if (flags.reproject) {
-    if (s.show_surface) project_surface(s, view);
-    for_each_shown(s, [&](FurtherSurface& surface) {
-      project_further_surface(surface, view.rotation);
-    });
+    for (Surface* surface : s.shown_surfaces()) {
+      project_surface(*surface, view.rotation);
+    }
     if (s.show_points) project_points(s, view);
     if (s.show_axes) project_axes(s, view);
   }
@@ -106,77 +77,48 @@ void draw_numbers(const EngineState& s, const View& view, HidingSurfaces hiding,
 }
 
 // The colours by height for this pass: one scale over every shown surface.
-HeightColouring height_colouring(const EngineState& s, const View& view) {
+HeightColouring height_colouring(const EngineState& s) {
   HeightRange range;
-  if (s.show_surface) range.take(height_range(s.x_lines, view.grid));
-  for_each_shown(s, [&](const FurtherSurface& surface) {
-    range.take(height_range(surface.x_lines, GridSize(surface.samples)));
-  });
+  for (const Surface* surface : s.shown_surfaces()) {
+    range.take(height_range(surface->x_lines, GridSize(surface->samples)));
+  }
   return HeightColouring(s.height_colour_words, range, s.exag);
 }
 
-// A shown surface as the hidden drawing takes it.
-struct HidingMesh {
-  const HiddenLineIndex* index;
-  const SurfaceGrid* x_lines;
-  const ProjectedGrid *x_projected, *y_projected;
-  int samples;  // per side of its grids
-  const char* colour;
-  // Sampled at the x and y of the view's lattice, as functions are.
-  bool on_lattice;
-};
-
 // The same with what the surfaces hide left out: each surface hides itself
 // and every other. Each surface's index is a unit of the cancel's work, and
-// so are the mesh's segments and the points.
+// so are the mesh's segments and the points; the first unit is begun
+// without asking.
 void draw_hidden(EngineState& s, const View& view, std::FILE* out,
                  PassCancel* cancel) {
-  std::array<HidingMesh, further_surfaces_most + 1> meshes{};
-  std::array<const HiddenLineIndex*, further_surfaces_most + 1> hiders{};
-  std::size_t count = 0;
-  if (s.show_surface) {
-    build_hidden_line_index(s.hidden_index, s.x_lines, s.x_projected,
-                            view.rotation, view.grid.samples());
-    meshes[count++] = {&s.hidden_index,
-                       &s.x_lines,
-                       &s.x_projected,
-                       &s.y_projected,
-                       view.grid.samples(),
-                       s.color.data(),
-                       true};
-  }
-  for_each_shown(s, [&](FurtherSurface& surface) {
-    if (should_stop(cancel)) return;
+  const SurfaceSpan<Surface> shown = s.shown_surfaces();
+  std::array<const HiddenLineIndex*, picture_surfaces_most> hiders{};
+  for (int k = 0; k < shown.count; ++k) {
+    if (k > 0 && should_stop(cancel)) return;
+    Surface& surface = *shown.at[static_cast<std::size_t>(k)];
     build_hidden_line_index(surface.index, surface.x_lines, surface.x_projected,
                             view.rotation, surface.samples);
-    meshes[count++] = {&surface.index,
-                       &surface.x_lines,
-                       &surface.x_projected,
-                       &surface.y_projected,
-                       surface.samples,
-                       surface.description.colour.data(),
-                       surface.description.kind == SurfaceKind::function};
-  });
+    hiders[static_cast<std::size_t>(k)] = &surface.index;
+  }
   if (should_stop(cancel)) return;
-  for (std::size_t k = 0; k < count; ++k) hiders[k] = meshes[k].index;
+  const auto count = static_cast<std::size_t>(shown.count);
   std::optional<HeightColouring> colours;
-  if (s.height_colours) colours.emplace(height_colouring(s, view));
+  if (s.height_colours) colours.emplace(height_colouring(s));
   for (std::size_t k = 0; k < count && !should_stop(cancel); ++k) {
+    const Surface& mesh = *shown.at[k];
     // The others: every surface but this one.
     std::array<OtherSurface, further_surfaces_most> others{};
     std::size_t other_count = 0;
     for (std::size_t m = 0; m < count; ++m) {
       if (m == k) continue;
-      others[other_count++] = {hiders[m],
-                               meshes[k].on_lattice && meshes[m].on_lattice};
+      others[other_count++] = {
+          hiders[m], on_view_lattice(mesh) && on_view_lattice(*shown.at[m])};
     }
-    const HidingMesh& mesh = meshes[k];
-    View own = view;
-    own.grid = GridSize(mesh.samples);
-    graph_hidden(
-        *mesh.index, *mesh.x_lines, *mesh.x_projected, *mesh.y_projected, own,
-        out, mesh.colour, colours ? &*colours : nullptr,
-        std::span<const OtherSurface>(others.data(), other_count), cancel);
+    graph_hidden(mesh.index, mesh.x_lines, mesh.x_projected, mesh.y_projected,
+                 surface_view(view, mesh), out, mesh.description.colour.data(),
+                 colours ? &*colours : nullptr,
+                 std::span<const OtherSurface>(others.data(), other_count),
+                 cancel);
   }
   const HidingSurfaces all(hiders.data(), count);
   if (s.show_points && !should_stop(cancel)) {
@@ -205,22 +147,21 @@ void draw_mesh(const SurfaceGrid& x_lines, const ProjectedGrid& x_projected,
 }
 
 // The surfaces lowest, in order, then the point chain, the axes on top.
-// Each surface is a unit of the cancel's work.
+// Each surface is a unit of the cancel's work; the first is begun without
+// asking.
 void draw(const EngineState& s, const View& view, std::FILE* out,
           PassCancel* cancel) {
   std::optional<HeightColouring> colours;
-  if (s.height_colours) colours.emplace(height_colouring(s, view));
+  if (s.height_colours) colours.emplace(height_colouring(s));
   const HeightColouring* by_height = colours ? &*colours : nullptr;
-  if (s.show_surface) {
-    draw_mesh(s.x_lines, s.x_projected, s.y_lines, s.y_projected, view,
-              by_height, s.color.data(), out);
+  bool begun = false;
+  for (const Surface* surface : s.shown_surfaces()) {
+    if (begun && should_stop(cancel)) return;
+    draw_mesh(surface->x_lines, surface->x_projected, surface->y_lines,
+              surface->y_projected, surface_view(view, *surface), by_height,
+              surface->description.colour.data(), out);
+    begun = true;
   }
-  for_each_shown(s, [&](const FurtherSurface& surface) {
-    if (should_stop(cancel)) return;
-    draw_mesh(surface.x_lines, surface.x_projected, surface.y_lines,
-              surface.y_projected, surface_view(view, surface), by_height,
-              surface.description.colour.data(), out);
-  });
   if (should_stop(cancel)) return;
   if (s.show_points) {
     graph_points(s.points_projected, s.point_count, view.canvas, out,
@@ -242,12 +183,13 @@ bool redraw(EngineState& state, PassFlags flags, std::FILE* out,
   }
   const View view = make_view(state.xrot, state.yrot, state.zrot, state.zoom,
                               state.center_x, state.center_y, state.res);
-  if (flags.new_function || (flags.resample && state.show_surface)) {
+  if (flags.new_function ||
+      (flags.resample && state.first.description.shown != 0)) {
     prepare_function(state, flags, out);
   }
   recompute(state, flags, view);
   // Only a surface hides anything.
-  if (state.hidden_lines && any_surface_shown(state)) {
+  if (state.hidden_lines && state.shown_surfaces().count > 0) {
     draw_hidden(state, view, out, cancel);
   } else {
     draw(state, view, out, cancel);

@@ -4,15 +4,10 @@
 #include <cstring>
 #include <utility>
 
-#include "calc.h"
 #include "colour_names.h"
-#include "trans.h"
 #include "view_file.h"
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kind_words{"function", "parametric",
-                                                     "data"};
 
 template <std::size_t N>
 std::string_view text_of(const TextBuffer<N>& buffer) {
@@ -21,7 +16,7 @@ std::string_view text_of(const TextBuffer<N>& buffer) {
 
 // Why the surface's texts cannot be drawn; empty when they can. Each text is
 // read as it will be drawn, into the surface's own formulas.
-std::string check_texts(FurtherSurface& surface) {
+std::string check_texts(Surface& surface) {
   const SurfaceDescription& d = surface.description;
   if (d.kind == SurfaceKind::function) {
     if (text_of(d.text).empty()) return "it has no function.";
@@ -53,8 +48,7 @@ std::string check_texts(FurtherSurface& surface) {
 // Reads the description into the surface, whatever it held before: a
 // data grid's file into its values, or the texts into its formulas. False
 // with the message when the surface cannot be drawn.
-bool fill_surface(FurtherSurface& surface,
-                  const SurfaceDescription& description,
+bool fill_surface(Surface& surface, const SurfaceDescription& description,
                   std::unique_ptr<DataGridScratch>& scratch,
                   const std::string& name, std::string& message) {
   surface.description = description;
@@ -80,20 +74,6 @@ bool fill_surface(FurtherSurface& surface,
 
 }  // namespace
 
-bool read_surface_kind(std::string_view word, SurfaceKind& kind) {
-  for (std::size_t k = 0; k < kind_words.size(); ++k) {
-    if (word == kind_words[k]) {
-      kind = static_cast<SurfaceKind>(k);
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view surface_kind_word(SurfaceKind kind) {
-  return kind_words[static_cast<std::size_t>(kind)];
-}
-
 bool set_further_surface(FurtherSurfaces& list, int slot,
                          const SurfaceDescription& description,
                          std::unique_ptr<DataGridScratch>& scratch,
@@ -118,8 +98,8 @@ bool set_further_surface(FurtherSurfaces& list, int slot,
   }
   // Everything is read into a surface of its own; only a whole good one
   // replaces the old. The list's spare is used again when it has one.
-  std::unique_ptr<FurtherSurface> surface = std::move(list.spare);
-  if (!surface) surface = std::make_unique<FurtherSurface>();
+  std::unique_ptr<Surface> surface = std::move(list.spare);
+  if (!surface) surface = std::make_unique<Surface>();
   if (!fill_surface(*surface, description, scratch, name, message)) {
     list.spare = std::move(surface);
     return false;
@@ -145,40 +125,6 @@ bool move_further_surface(FurtherSurfaces& list, int slot) {
   std::swap(list.slots[static_cast<std::size_t>(slot - 1)],
             list.slots[static_cast<std::size_t>(slot)]);
   return true;
-}
-
-void sample_further_surface(FurtherSurface& surface,
-                            const SamplingFrame& frame) {
-  switch (surface.description.kind) {
-    case SurfaceKind::function:
-      calculate(surface.x_lines, surface.y_lines, frame.exag, frame.grid,
-                frame.minx, frame.maxx, frame.miny, frame.maxy,
-                surface.formula);
-      surface.samples = frame.grid.samples();
-      break;
-    case SurfaceKind::parametric:
-      sample_parametric(surface.x_lines, surface.y_lines, frame.exag,
-                        frame.grid, surface.parametric);
-      surface.samples = frame.grid.samples();
-      break;
-    case SurfaceKind::data:
-      surface.samples = sample_data_grid(
-          surface.x_lines, surface.y_lines, frame.exag, frame.grid, frame.minx,
-          frame.maxx, frame.miny, frame.maxy, *surface.data);
-      break;
-  }
-}
-
-void project_further_surface(FurtherSurface& surface,
-                             const ViewRotation& rotation) {
-  transform(surface.x_lines, surface.x_projected, surface.y_lines,
-            surface.y_projected, rotation, GridSize(surface.samples));
-}
-
-View surface_view(const View& view, const FurtherSurface& surface) {
-  View own = view;
-  own.grid = GridSize(surface.samples);
-  return own;
 }
 
 std::vector<std::string> further_surface_values(const FurtherSurfaces& list) {

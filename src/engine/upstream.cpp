@@ -3,6 +3,7 @@
 #include "engine_state.h"
 #include "picture_file.h"
 #include "protocol_table.h"
+#include "setting_place.h"
 
 namespace {
 
@@ -27,86 +28,10 @@ void set_center(EngineState& state, const Geometry& geometry) {
   }
 }
 
-// The state's number field that a line carries.
-double* number_field(EngineState& state, Field field) {
-  switch (field) {
-    case Field::xrot:
-      return &state.xrot;
-    case Field::yrot:
-      return &state.yrot;
-    case Field::zrot:
-      return &state.zrot;
-    case Field::zoom:
-      return &state.zoom;
-    case Field::exag:
-      return &state.exag;
-    case Field::minx:
-      return &state.minx;
-    case Field::maxx:
-      return &state.maxx;
-    case Field::miny:
-      return &state.miny;
-    case Field::maxy:
-      return &state.maxy;
-    case Field::u_low:
-      return &state.surface_request.description.u.low;
-    case Field::u_high:
-      return &state.surface_request.description.u.high;
-    case Field::v_low:
-      return &state.surface_request.description.v.low;
-    case Field::v_high:
-      return &state.surface_request.description.v.high;
-    default:
-      return nullptr;
-  }
-}
-
-// The state's text field that a line carries.
-std::span<char> text_field(EngineState& state, Field field) {
-  switch (field) {
-    case Field::function_text:
-      return state.function_text;
-    case Field::color:
-      return state.color;
-    case Field::point_color:
-      return state.point_color;
-    case Field::line_color:
-      return state.line_color;
-    case Field::data_file:
-      return state.data_file;
-    case Field::background:
-      return state.background;
-    case Field::view_path:
-      return state.view_path;
-    case Field::picture_file:
-      return state.picture_file;
-    case Field::surface_kind:
-      return state.surface_request.kind;
-    case Field::surface_text:
-      return state.surface_request.description.text;
-    case Field::surface_y:
-      return state.surface_request.description.y_text;
-    case Field::surface_z:
-      return state.surface_request.description.z_text;
-    case Field::surface_file:
-      return state.surface_request.description.file;
-    case Field::surface_colour:
-      return state.surface_request.description.colour;
-    default:
-      return {};
-  }
-}
-
-void store_integer(EngineState& state, Field field, int value) {
-  if (field == Field::res) state.res = value;
-  if (field == Field::surface_slot) state.surface_request.slot = value;
-  if (field == Field::surface_shown) {
-    state.surface_request.description.shown = value != 0 ? 1 : 0;
-  }
-  const int on = value != 0 ? 1 : 0;
-  if (field == Field::hidden_lines) state.hidden_lines = on;
-  if (field == Field::axis_numbers) state.axis_numbers = on;
-  if (field == Field::height_colours) state.height_colours = on;
+// An integer goes into its field as it is, a switch's as 0 or 1.
+void store_integer(const SettingPlace& place, int value) {
+  if (place.integer == nullptr) return;
+  *place.integer = place.on_off ? (value != 0 ? 1 : 0) : value;
 }
 
 // A text size is kept only when a font can have it.
@@ -122,6 +47,7 @@ void read_text_size(const char* text, double& size) {
 // value that cannot be read leaves its field as it was.
 void store(const GroupLine& line, const char* text, EngineState& state,
            PassFlags& flags) {
+  const SettingPlace place = setting_place(state, line.field);
   switch (line.kind) {
     case ValueKind::none:
       break;
@@ -129,25 +55,24 @@ void store(const GroupLine& line, const char* text, EngineState& state,
       if (line.field == Field::text_size) {
         read_text_size(text, state.text_size);
       } else {
-        read_number(text, *number_field(state, line.field));
+        read_number(text, *place.number);
       }
       break;
     case ValueKind::integer: {
       int value = 0;
-      if (read_integer(text, value)) store_integer(state, line.field, value);
+      if (read_integer(text, value)) store_integer(place, value);
       break;
     }
     case ValueKind::word:
-      read_word(text, text_field(state, line.field));
+      read_word(text, place.text);
       break;
     case ValueKind::text:
-      read_text(text, text_field(state, line.field));
+      read_text(text, place.text);
       break;
     case ValueKind::name:
       // A name too long to hold is not stored; its pass shows the opening
       // error instead of reading a file.
-      if (read_name(text, text_field(state, line.field)) ==
-          NameRead::too_long) {
+      if (read_name(text, place.text) == NameRead::too_long) {
         flags.name_refused = true;
         if (line.field == Field::picture_file) {
           saving_message(text, "the name is too long", state.message);

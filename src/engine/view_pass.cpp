@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "downstream.h"
+#include "settings_view.h"
 #include "surface_pass.h"
 
 namespace {
@@ -97,35 +97,20 @@ bool take_view_surfaces(const ViewSettings& view, EngineState& state,
 
 ViewSettings view_of_state(const EngineState& s) {
   ViewSettings view;
-  const std::string function = text_of(s.function_text);
-  const std::string points = text_of(s.data_file);
-  const bool surface = s.show_surface != 0 && !function.empty();
-  const bool shown_points = s.show_points != 0 && !points.empty();
-  view.set(ViewName::function, surface ? function : "");
-  const std::pair<ViewName, double> numbers[] = {
-      {ViewName::minx, s.minx},         {ViewName::maxx, s.maxx},
-      {ViewName::miny, s.miny},         {ViewName::maxy, s.maxy},
-      {ViewName::xrot, s.xrot},         {ViewName::yrot, s.yrot},
-      {ViewName::zrot, s.zrot},         {ViewName::zoom, s.zoom},
-      {ViewName::exaggeration, s.exag},
-  };
-  for (const auto& [name, value] : numbers) {
-    view.set(name, format_view_number(value));
+  for (std::size_t i = 0; i < view_name_count; ++i) {
+    const auto name = static_cast<ViewName>(i);
+    const ViewSetting& row = view_setting(name);
+    // A paired switch and its text are saved as drawn: the text only when
+    // the switch is on, the switch on only when there is a text.
+    if (row.paired) {
+      const bool drawn = setting_value(s, name) == "1" &&
+                         !setting_value(s, row.shown_with).empty();
+      view.set(name, on_off(drawn));
+      view.set(row.shown_with, drawn ? setting_value(s, row.shown_with) : "");
+    } else if (switch_of(name) == nullptr) {
+      view.set(name, setting_value(s, name));
+    }
   }
-  view.set(ViewName::canvas, std::to_string(s.canvas_width) + "x" +
-                                 std::to_string(s.canvas_height));
-  view.set(ViewName::resolution, std::to_string(s.res));
-  view.set(ViewName::colour, text_of(s.color));
-  view.set(ViewName::background, text_of(s.background));
-  view.set(ViewName::point_colour, text_of(s.point_color));
-  view.set(ViewName::line_colour, text_of(s.line_color));
-  view.set(ViewName::surface, on_off(surface));
-  view.set(ViewName::axes, on_off(s.show_axes != 0));
-  view.set(ViewName::points, on_off(shown_points));
-  view.set(ViewName::hidden_lines, on_off(s.hidden_lines != 0));
-  view.set(ViewName::numbers, on_off(s.axis_numbers != 0));
-  view.set(ViewName::colour_by_height, on_off(s.height_colours != 0));
-  view.set(ViewName::point_file, shown_points ? points : "");
   for (int k = 0; k < s.further.count; ++k) {
     view.surfaces.push_back(block_of(s.further[k].description));
   }
@@ -133,14 +118,22 @@ ViewSettings view_of_state(const EngineState& s) {
 }
 
 void take_view(ViewSettings& view, EngineState& s, PassFlags& flags) {
-  const std::pair<ViewName, double*> numbers[] = {
-      {ViewName::minx, &s.minx},         {ViewName::maxx, &s.maxx},
-      {ViewName::miny, &s.miny},         {ViewName::maxy, &s.maxy},
-      {ViewName::xrot, &s.xrot},         {ViewName::yrot, &s.yrot},
-      {ViewName::zrot, &s.zrot},         {ViewName::zoom, &s.zoom},
-      {ViewName::exaggeration, &s.exag},
-  };
-  for (const auto& [name, field] : numbers) *field = view_number(view[name]);
+  for (std::size_t i = 0; i < view_name_count; ++i) {
+    const auto name = static_cast<ViewName>(i);
+    const ViewSetting& row = view_setting(name);
+    if (row.paired) {
+      // On exactly when its text is given; an empty text keeps the last.
+      const std::string& text = view[row.shown_with];
+      store_setting(s, name, on_off(!text.empty()));
+      if (!text.empty()) store_setting(s, row.shown_with, text);
+      continue;
+    }
+    // The canvas keeps its own size: a view's only scales the zoom, below.
+    if (row.kind == ViewKind::size || !view.has(name)) continue;
+    if (switch_of(name) == nullptr) {
+      store_setting(s, name, view[name]);
+    }
+  }
   int width = 0, height = 0;
   if (view.has(ViewName::canvas) &&
       read_view_size(view[ViewName::canvas], width, height)) {
@@ -151,28 +144,8 @@ void take_view(ViewSettings& view, EngineState& s, PassFlags& flags) {
       view.set(ViewName::zoom, format_view_number(s.zoom));
     }
   }
-  const std::string& res = view[ViewName::resolution];
-  std::from_chars(res.data(), res.data() + res.size(), s.res);
-  const std::string& function = view[ViewName::function];
-  s.show_surface = function.empty() ? 0 : 1;
-  if (!function.empty()) {
-    store_text(s.function_text, function);
-    flags.new_function = true;
-  }
-  store_text(s.color, view[ViewName::colour]);
-  store_text(s.background, view[ViewName::background]);
-  store_text(s.point_color, view[ViewName::point_colour]);
-  store_text(s.line_color, view[ViewName::line_colour]);
-  s.show_axes = view[ViewName::axes] == "1" ? 1 : 0;
-  s.hidden_lines = view[ViewName::hidden_lines] == "1" ? 1 : 0;
-  s.axis_numbers = view[ViewName::numbers] == "1" ? 1 : 0;
-  s.height_colours = view[ViewName::colour_by_height] == "1" ? 1 : 0;
-  const std::string& points = view[ViewName::point_file];
-  s.show_points = points.empty() ? 0 : 1;
-  if (!points.empty()) {
-    store_text(s.data_file, points);
-    flags.load_points = true;
-  }
+  if (s.show_surface != 0) flags.new_function = true;
+  if (s.show_points != 0) flags.load_points = true;
   flags.resample = true;
 }
 

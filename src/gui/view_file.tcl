@@ -3,37 +3,12 @@
 # scripts through save_view and open_view. The engine reads and writes the
 # files (a line per setting, its name, one blank and its value); the GUI
 # sends it the path and takes the settings of a view it opened.
-namespace eval view {
-    # Each setting of a view, in the order that save_view writes them: its
-    # name in the file, the global that holds it ("-": none; the GUI shows
-    # the surface exactly when there is a function, and the points when
-    # there is a point file) and the kind of value.
-    variable view_settings {
-        function         f           text
-        minx             minx        number
-        maxx             maxx        number
-        miny             miny        number
-        maxy             maxy        number
-        xrot             xrot        number
-        yrot             yrot        number
-        zrot             zrot        number
-        zoom             ZOOM        number
-        canvas           -           size
-        resolution       RES         integer
-        exaggeration     EXAG        number
-        colour           COLOR       colour
-        background       BACKGROUND  background
-        point_colour     POINT_COLOR colour
-        line_colour      LINE_COLOR  colour
-        surface          -           switch
-        axes             AXIS        switch
-        points           -           switch
-        hidden_lines     HIDDEN      switch
-        numbers          NUMBERS     switch
-        colour_by_height BY_HEIGHT   switch
-        point_file       data_file   text
-    }
-}
+#
+# Each setting of a view, in the order that save_view writes them, is in
+# view::view_settings: its name in the file, the global that holds it ("-":
+# none; the GUI shows the surface exactly when there is a function, and the
+# points when there is a point file) and the kind of value. The list, and
+# each global's start value, are made from the engine's table of settings.
 
 # The settings as they stand, as a dict from name to value.
 proc view::current_view {} {

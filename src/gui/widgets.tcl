@@ -23,33 +23,14 @@ proc about {} {
     focus $TOP
 }
 
-set xrot [expr {0.392}]
-set yrot [expr {0.196}]
-set zrot [expr {0.196}]
+# The settings' globals start as the engine's table of settings says (made
+# into the script before this part); these are the steps of the keys and
+# buttons that change them.
 set IR [expr {0.196}]
-set AXIS 1
-set minx [expr {-3.14}]
-set maxx [expr {3.14}]
-set miny [expr {-3.14}]
-set maxy [expr {3.14}]
 set I [expr {0.1}]
-set COLOR blue
-set BACKGROUND black
-set POINT_COLOR red
-set LINE_COLOR grey
-set f xy+s
-set data_file ""
-set ZOOM [expr {30.0}]
 set IZ [expr {2.0}]
-set EXAG [expr {3.0}]
 set IE [expr {1.0}]
-set RES 10
 set IRES 1
-# Hidden lines: 0 until the user switches them on ("h" or the check button).
-set HIDDEN 0
-# Numbers on the axes ("n") and colour by height ("c"): off at start too.
-set NUMBERS 0
-set BY_HEIGHT 0
 
 wm title . "Vistrel-3D"
 wm iconname . "Vistrel-3D"

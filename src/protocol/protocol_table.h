@@ -56,6 +56,11 @@ enum class Field : std::uint8_t {
   view_path,
   picture_file,
   text_size,
+  // The switches that letters alone set: "f" and "g" the first surface's,
+  // "F" and "G" the points', "a" and "b" the axes'.
+  show_surface,
+  show_points,
+  show_axes,
   // A further surface, as an "S" group describes it.
   surface_slot,
   surface_kind,

@@ -23,33 +23,6 @@ namespace {
 
 using enum ViewKind;
 
-constexpr std::array<ViewSetting, view_name_count> settings{{
-    {"function", text, false},
-    {"minx", number, false},
-    {"maxx", number, false},
-    {"miny", number, false},
-    {"maxy", number, false},
-    {"xrot", number, false},
-    {"yrot", number, false},
-    {"zrot", number, false},
-    {"zoom", number, false},
-    // Files written before views knew their canvas lack it.
-    {"canvas", size, true},
-    {"resolution", integer, false},
-    {"exaggeration", number, false},
-    {"colour", colour, false},
-    {"background", background, false},
-    {"point_colour", colour, false},
-    {"line_colour", colour, false},
-    {"surface", on_off, false},
-    {"axes", on_off, false},
-    {"points", on_off, false},
-    {"hidden_lines", on_off, false},
-    {"numbers", on_off, false},
-    {"colour_by_height", on_off, false},
-    {"point_file", text, false},
-}};
-
 // The largest canvas side a view may record: X windows end there.
 constexpr int largest_canvas_side = 32767;
 
@@ -344,7 +317,7 @@ std::string check_block_value(BlockLine line, std::string_view value,
 std::string check_line_value(ViewName name, std::string_view value,
                              std::string& canonical) {
   const std::string_view spelled =
-      settings[static_cast<std::size_t>(name)].name;
+      view_settings()[static_cast<std::size_t>(name)].name;
   std::string_view why;
   if (value.size() > longest_view_value) {
     return "the " + std::string(spelled) + " is longer than " +
@@ -353,8 +326,8 @@ std::string check_line_value(ViewName name, std::string_view value,
   if (value.find('\0') != std::string_view::npos) {
     why = "holds a NUL byte";
   } else {
-    why = check_kind(settings[static_cast<std::size_t>(name)].kind, value,
-                     canonical);
+    why = check_kind(view_settings()[static_cast<std::size_t>(name)].kind,
+                     value, canonical);
   }
   if (why.empty()) return {};
   return "the " + std::string(spelled) + " " + std::string(why);
@@ -511,25 +484,20 @@ std::string ViewReader::read_block_line(std::string_view spelled,
   return {};
 }
 
-// The surface is drawn exactly when there is a function, the points exactly
-// when there is a point file.
+// A paired switch is on exactly when its text is given: the surface when
+// there is a function, the points when there is a point file.
 void ViewReader::check_pairs() {
-  const struct {
-    ViewName on_off, value;
-    const char* why;
-  } pairs[] = {
-      {ViewName::surface, ViewName::function,
-       "the surface is shown exactly when there is a function"},
-      {ViewName::points, ViewName::point_file,
-       "the points are shown exactly when there is a point file"},
-  };
-  for (const auto& pair : pairs) {
-    if (!read_.has(pair.on_off) || !read_.has(pair.value)) continue;
-    const std::string& on = read_[pair.on_off];
+  for (std::size_t index = 0; index < view_settings().size(); ++index) {
+    const ViewSetting& row = view_settings()[index];
+    const auto on_off = static_cast<ViewName>(index);
+    if (!row.paired || !read_.has(on_off) || !read_.has(row.shown_with)) {
+      continue;
+    }
+    const std::string& on = read_[on_off];
     if (on != "0" && on != "1") continue;
-    if ((on == "1") != !trimmed(read_[pair.value]).empty()) {
-      const auto index = static_cast<std::size_t>(pair.on_off);
-      faults_.push_back({line_of_[index], text_of_[index], pair.why});
+    if ((on == "1") != !trimmed(read_[row.shown_with]).empty()) {
+      faults_.push_back(
+          {line_of_[index], text_of_[index], std::string(row.pair_rule)});
     }
   }
 }
@@ -537,10 +505,11 @@ void ViewReader::check_pairs() {
 // A setting's missing line names the view as a whole; a block's names the
 // block's "surface" line.
 bool ViewReader::lacks_a_line(ViewFault& fault) const {
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    if (!read_.given[i] && !settings[i].optional) {
+  for (std::size_t i = 0; i < view_settings().size(); ++i) {
+    if (!read_.given[i] && !view_settings()[i].optional) {
       fault.line = 0;
-      fault.why = "it has no \"" + std::string(settings[i].name) + "\" line.";
+      fault.why =
+          "it has no \"" + std::string(view_settings()[i].name) + "\" line.";
       return true;
     }
   }
@@ -577,18 +546,6 @@ bool ViewReader::finish(ViewSettings& view, ViewFault& fault) {
 
 }  // namespace
 
-std::span<const ViewSetting> view_settings() { return settings; }
-
-bool find_view_name(std::string_view name, ViewName& found) {
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    if (settings[i].name == name) {
-      found = static_cast<ViewName>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string check_surface_block(const SurfaceBlock& block) {
   const unsigned kind = kind_bit(block.kind);
   if (kind == 0) {
@@ -616,7 +573,7 @@ std::string_view check_view_value(ViewName name, std::string_view value,
       std::string_view::npos) {
     return "holds a line break";
   }
-  return check_kind(settings[static_cast<std::size_t>(name)].kind, value,
+  return check_kind(view_settings()[static_cast<std::size_t>(name)].kind, value,
                     canonical);
 }
 
@@ -729,9 +686,9 @@ bool read_view_file(const char* path, ViewSettings& view,
 
 std::string format_view(const ViewSettings& view) {
   std::string text = "# Vistrel-3D view\n";
-  for (std::size_t i = 0; i < settings.size(); ++i) {
+  for (std::size_t i = 0; i < view_settings().size(); ++i) {
     if (!view.given[i]) continue;
-    text += settings[i].name;
+    text += view_settings()[i].name;
     text += ' ';
     text += view.values[i];
     text += '\n';
@@ -753,11 +710,11 @@ std::string format_view(const ViewSettings& view) {
 bool write_view_file(const char* path, const ViewSettings& view,
                      std::span<char, view_message_capacity> message) {
   constexpr const char* opening = "Cannot save the view as";
-  for (std::size_t i = 0; i < settings.size(); ++i) {
+  for (std::size_t i = 0; i < view_settings().size(); ++i) {
     if (!view.given[i]) {
-      if (settings[i].optional) continue;
+      if (view_settings()[i].optional) continue;
       write_message(message, opening, path,
-                    "it has no " + std::string(settings[i].name) + ".");
+                    "it has no " + std::string(view_settings()[i].name) + ".");
       return false;
     }
     std::string canonical;
@@ -766,8 +723,8 @@ bool write_view_file(const char* path, const ViewSettings& view,
     if (!why.empty()) {
       const std::string shown = quoted_line(view.values[i]);
       write_message(message, opening, path,
-                    "the " + std::string(settings[i].name) + " (\"" + shown +
-                        "\") " + std::string(why) + ".");
+                    "the " + std::string(view_settings()[i].name) + " (\"" +
+                        shown + "\") " + std::string(why) + ".");
       return false;
     }
   }

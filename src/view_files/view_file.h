@@ -16,57 +16,7 @@
 #include <vector>
 
 #include "file_reading.h"  // the protocol layer's
-
-// Each setting, in the order that a view file is written.
-enum class ViewName : std::uint8_t {
-  function,
-  minx,
-  maxx,
-  miny,
-  maxy,
-  xrot,
-  yrot,
-  zrot,
-  zoom,
-  canvas,
-  resolution,
-  exaggeration,
-  colour,
-  background,
-  point_colour,
-  line_colour,
-  surface,
-  axes,
-  points,
-  hidden_lines,
-  numbers,
-  colour_by_height,
-  point_file,
-};
-inline constexpr std::size_t view_name_count = 23;
-
-// How a value is checked.
-enum class ViewKind : std::uint8_t {
-  text,        // anything on one line; blanks at both ends dropped
-  number,      // decimal and finite, blanks around it allowed
-  integer,     // a whole decimal number in int's range
-  colour,      // one word (a colour the canvas knows)
-  background,  // a colour, blanks inside allowed
-  on_off,      // exactly 0 or 1
-  size,        // the canvas's width and height in pixels, "WxH"
-};
-
-struct ViewSetting {
-  std::string_view name;  // as the file spells it
-  ViewKind kind;
-  bool optional;  // a file may lack its line (files written before it)
-};
-
-// The settings in file order, indexed by ViewName.
-std::span<const ViewSetting> view_settings();
-
-// The setting of a name as a file spells it; false for an unknown name.
-bool find_view_name(std::string_view name, ViewName& found);
+#include "settings_table.h"
 
 // A value longer than this many bytes could not be held by the engine.
 inline constexpr std::size_t longest_view_value = 4095;
