@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "data_grid.h"
+#include "surface/data_grid.h"
 #include "scratch_file.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "geometry.h"
-#include "get_points.h"
+#include "surface/geometry.h"
+#include "surface/get_points.h"
 #include "scratch_file.h"
 
 namespace {

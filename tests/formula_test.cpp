@@ -1,4 +1,4 @@
-#include "formula.h"
+#include "surface/formula.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
-#include "protocol_table.h"
+#include "surface/function.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "surface_list.h"
+#include "engine/surface_list.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "calc.h"
-#include "colour_names.h"
-#include "trans.h"
-#include "view_file.h"
+#include "surface/calc.h"
+#include "render/colour_names.h"
+#include "view/trans.h"
+#include "view_files/view_file.h"
 
 namespace {
 

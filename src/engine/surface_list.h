@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "data_grid.h"
-#include "formula.h"
-#include "geometry.h"
-#include "hidden_lines.h"
-#include "large_block.h"
-#include "parametric.h"
-#include "text_buffer.h"
-#include "view.h"
+#include "surface/data_grid.h"
+#include "surface/formula.h"
+#include "surface/geometry.h"
+#include "hidden/hidden_lines.h"
+#include "base/large_block.h"
+#include "surface/parametric.h"
+#include "engine/text_buffer.h"
+#include "view/view.h"
 
 enum class SurfaceKind : std::uint8_t { function, parametric, data };
 

@@ -1,8 +1,8 @@
-#include "upstream.h"
+#include "engine/upstream.h"
 
-#include "engine_state.h"
-#include "picture_file.h"
-#include "protocol_table.h"
+#include "engine/engine_state.h"
+#include "render/picture_file.h"
+#include "protocol/protocol_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view_pass.h"
+#include "engine/view_pass.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "downstream.h"
-#include "surface_pass.h"
+#include "protocol/downstream.h"
+#include "engine/surface_pass.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "file_reading.h"  // the protocol layer's
+#include "base/file_reading.h"  // the protocol layer's
 
 // Each setting, in the order that a view file is written.
 enum class ViewName : std::uint8_t {
