@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
+#include "base/file_stream.h"
 #include "engine/child.h"
 #include "engine/command_loop.h"
 #include "engine/engine_state.h"
-#include "base/file_stream.h"
-#include "protocol/protocol_table.h"
 #include "engine/redraw.h"
+#include "protocol/protocol_table.h"
 #include "sink.h"
 
 namespace {

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "surface/calc.h"
+#include "base/file_stream.h"
+#include "draw/graph.h"
 #include "engine/child.h"
 #include "engine/command_loop.h"
 #include "engine/engine_state.h"
-#include "base/file_stream.h"
+#include "engine/give_way.h"
+#include "engine/redraw.h"
 #include "protocol/fixed6.h"
+#include "protocol/protocol_table.h"
+#include "sink.h"
+#include "surface/calc.h"
 #include "surface/formula.h"
 #include "surface/function.h"
-#include "engine/give_way.h"
-#include "draw/graph.h"
 #include "surface/parametric.h"
-#include "protocol/protocol_table.h"
-#include "engine/redraw.h"
-#include "sink.h"
 #include "view/trans.h"
 #include "view/view.h"
 

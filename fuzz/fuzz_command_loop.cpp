@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_stream.h"
 #include "engine/command_loop.h"
 #include "engine/engine_state.h"
-#include "base/file_stream.h"
-#include "surface/geometry.h"
-#include "protocol/item_line.h"
 #include "not_steering.h"
+#include "protocol/item_line.h"
+#include "surface/geometry.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/item_line.h"
 #include "not_steering.h"
+#include "protocol/item_line.h"
 #include "protocol/protocol_table.h"
 #include "segment_chainer.h"
 

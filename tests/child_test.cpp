@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "engine/engine_state.h"
+#include "engine/redraw.h"
 #include "gui/gui_script.h"
 #include "protocol/protocol_table.h"
-#include "engine/redraw.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"

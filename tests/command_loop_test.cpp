@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "render/picture_file.h"
 #include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
 

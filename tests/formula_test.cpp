@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "surface/function.h"
 #include "protocol/protocol_table.h"
 #include "support/loop_run.h"
+#include "surface/function.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "view/pass_cancel.h"
-#include "protocol/protocol_table.h"
 #include "engine/redraw.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
+#include "view/pass_cancel.h"
 
 namespace {
 

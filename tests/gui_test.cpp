@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "gui/widgets.h"
 #include "protocol/protocol_table.h"
 #include "support/gui_session.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"
 #include "view_files/view_file.h"
-#include "gui/widgets.h"
 
 namespace {
 

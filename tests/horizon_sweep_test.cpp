@@ -10,10 +10,10 @@
 #include <memory>
 #include <random>
 
-#include "hidden/cell_geometry.h"
 #include "engine/engine_state.h"
-#include "hidden/hidden_lines.h"
 #include "engine/redraw.h"
+#include "hidden/cell_geometry.h"
+#include "hidden/hidden_lines.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "gui/gui_script.h"
+#include "gui/widgets.h"
 #include "protocol/protocol_table.h"
 #include "support/environment.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"
-#include "gui/widgets.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/view_pass.h"
 #include "protocol/item_line.h"
 #include "protocol/protocol_table.h"
 #include "support/environment.h"
 #include "support/loop_run.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
-#include "engine/view_pass.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine_state.h"
 #include "base/file_stream.h"
+#include "engine/engine_state.h"
 #include "protocol/protocol_table.h"
 
 namespace {

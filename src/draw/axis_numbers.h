@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "surface/geometry.h"
 #include "hidden/hidden_lines.h"
 #include "protocol/protocol_table.h"
+#include "surface/geometry.h"
 #include "view/view.h"
 
 // The smallest round step that leaves at most this many ticks is taken; the

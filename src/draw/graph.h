@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "surface/geometry.h"
 #include "draw/height_colours.h"
+#include "surface/geometry.h"
 #include "view/view.h"
 
 // Writes 2*n*(n-1) line items for n = grid.samples(), x-line and y-line

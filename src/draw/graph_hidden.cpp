@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "protocol/downstream.h"
 #include "draw/graph_points.h"
+#include "protocol/downstream.h"
 
 namespace {
 

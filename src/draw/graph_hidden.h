@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <span>
 
-#include "surface/geometry.h"
 #include "draw/height_colours.h"
 #include "hidden/hidden_lines.h"
+#include "surface/geometry.h"
 #include "view/pass_cancel.h"
 #include "view/view.h"
 

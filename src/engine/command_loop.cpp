@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "engine/child.h"
-#include "protocol/downstream.h"
 #include "base/file_stream.h"
+#include "engine/child.h"
 #include "engine/give_way.h"
-#include "render/picture_file.h"
 #include "engine/redraw.h"
 #include "engine/surface_pass.h"
 #include "engine/upstream.h"
 #include "engine/view_pass.h"
+#include "protocol/downstream.h"
+#include "render/picture_file.h"
 
 namespace {
 

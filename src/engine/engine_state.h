@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "base/large_block.h"
+#include "draw/height_colours.h"
+#include "engine/surface_list.h"
+#include "engine/text_buffer.h"
+#include "hidden/hidden_lines.h"
 #include "render/canvas_font.h"
 #include "surface/formula.h"
 #include "surface/geometry.h"
 #include "surface/get_points.h"
-#include "draw/height_colours.h"
-#include "hidden/hidden_lines.h"
-#include "base/large_block.h"
-#include "engine/surface_list.h"
-#include "engine/text_buffer.h"
 
 // Everything the engine keeps but its further surfaces and its working
 // room: values alone, so that a start state can be copied over a used one.

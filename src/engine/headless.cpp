@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "protocol/downstream.h"
-#include "engine/engine_state.h"
 #include "base/file_stream.h"
-#include "protocol/item_line.h"
 #include "base/large_block.h"
-#include "render/picture_file.h"
-#include "protocol/protocol_table.h"
+#include "engine/engine_state.h"
 #include "engine/redraw.h"
 #include "engine/view_pass.h"
+#include "protocol/downstream.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 
 namespace {
 

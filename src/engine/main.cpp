@@ -12,11 +12,11 @@
 #include "engine/arguments.h"
 #include "engine/child.h"
 #include "engine/command_loop.h"
-#include "render/draw_picture.h"
 #include "engine/engine_state.h"
 #include "engine/headless.h"
 #include "engine/shipped_files.h"
 #include "gui/widgets.h"
+#include "render/draw_picture.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "draw/axis_numbers.h"
-#include "surface/calc.h"
-#include "protocol/downstream.h"
-#include "surface/formula.h"
-#include "surface/get_points.h"
 #include "draw/graph.h"
 #include "draw/graph_hidden.h"
 #include "draw/graph_points.h"
+#include "protocol/downstream.h"
+#include "surface/calc.h"
+#include "surface/formula.h"
+#include "surface/get_points.h"
 #include "view/trans.h"
 #include "view/transform_points.h"
 #include "view/view.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "surface/calc.h"
 #include "render/colour_names.h"
+#include "surface/calc.h"
 #include "view/trans.h"
 #include "view_files/view_file.h"
 

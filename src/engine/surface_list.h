@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/large_block.h"
+#include "engine/text_buffer.h"
+#include "hidden/hidden_lines.h"
 #include "surface/data_grid.h"
 #include "surface/formula.h"
 #include "surface/geometry.h"
-#include "hidden/hidden_lines.h"
-#include "base/large_block.h"
 #include "surface/parametric.h"
-#include "engine/text_buffer.h"
 #include "view/view.h"
 
 enum class SurfaceKind : std::uint8_t { function, parametric, data };

@@ -1,8 +1,8 @@
 #include "engine/upstream.h"
 
 #include "engine/engine_state.h"
-#include "render/picture_file.h"
 #include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/downstream.h"
 #include "engine/surface_pass.h"
+#include "protocol/downstream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/downstream.h"
 #include "gui/gui_script.h"
+#include "protocol/downstream.h"
 
 int widgets(std::FILE* out) {
   // The script goes out as the text between version markers, each marker

@@ -10,8 +10,8 @@
 
 #include "hidden/bucket_grid.h"
 #include "hidden/cell_geometry.h"
-#include "surface/geometry.h"
 #include "hidden/horizon_sweep.h"
+#include "surface/geometry.h"
 #include "view/view.h"
 
 // A point in view space: (u, v) on the canvas plane, w toward the viewer.

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/colour_names.h"
 #include "protocol/item_line.h"
+#include "render/colour_names.h"
 #include "render/pixel_line.h"
 
 namespace {

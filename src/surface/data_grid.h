@@ -6,9 +6,9 @@
 #include <span>
 
 #include "base/file_reading.h"
+#include "base/large_block.h"
 #include "surface/geometry.h"
 #include "surface/get_points.h"
-#include "base/large_block.h"
 
 // Rows and columns a data grid has at least and at most.
 inline constexpr int data_grid_least = 2;
