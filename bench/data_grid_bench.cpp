@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "data_grid.h"
-#include "file_stream.h"
+#include "base/file_stream.h"
+#include "surface/data_grid.h"
 
 namespace {
 

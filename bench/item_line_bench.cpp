@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command_splitter.h"
-#include "item_line.h"
+#include "protocol/item_line.h"
 #include "segment_chainer.h"
 
 namespace {

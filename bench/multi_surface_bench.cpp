@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "child.h"
-#include "command_loop.h"
-#include "engine_state.h"
-#include "file_stream.h"
-#include "protocol_table.h"
-#include "redraw.h"
+#include "base/file_stream.h"
+#include "engine/child.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
+#include "engine/redraw.h"
+#include "protocol/protocol_table.h"
 #include "sink.h"
 
 namespace {

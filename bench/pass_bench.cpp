@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "calc.h"
-#include "child.h"
-#include "command_loop.h"
-#include "engine_state.h"
-#include "file_stream.h"
-#include "fixed6.h"
-#include "formula.h"
-#include "function.h"
-#include "give_way.h"
-#include "graph.h"
-#include "parametric.h"
-#include "protocol_table.h"
-#include "redraw.h"
+#include "base/file_stream.h"
+#include "draw/graph.h"
+#include "engine/child.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
+#include "engine/give_way.h"
+#include "engine/redraw.h"
+#include "protocol/fixed6.h"
+#include "protocol/protocol_table.h"
 #include "sink.h"
-#include "trans.h"
-#include "view.h"
+#include "surface/calc.h"
+#include "surface/formula.h"
+#include "surface/function.h"
+#include "surface/parametric.h"
+#include "view/trans.h"
+#include "view/view.h"
 
 namespace {
 

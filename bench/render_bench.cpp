@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "command_loop.h"
-#include "engine_state.h"
-#include "file_stream.h"
-#include "picture_file.h"
-#include "protocol_table.h"
+#include "base/file_stream.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
+#include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "child.h"
-#include "file_stream.h"
+#include "base/file_stream.h"
+#include "engine/child.h"
 
 inline FileStream open_sink(benchmark::State& bench) {
   FileStream sink(std::fopen("/dev/null", "w"));

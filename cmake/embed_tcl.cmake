@@ -10,7 +10,7 @@ endforeach()
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
 file(WRITE ${OUTPUT}
   "// Generated from src/gui/*.tcl by cmake/embed_tcl.cmake; edit the Tcl files.\n"
-  "#include \"gui_script.h\"\n\n"
+  "#include \"gui/gui_script.h\"\n\n"
   "namespace {\n"
   "constexpr char script[] = {\n${bytes}};\n"
   "}  // namespace\n\n"

@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "command_loop.h"
-#include "engine_state.h"
-#include "file_stream.h"
-#include "geometry.h"
-#include "item_line.h"
+#include "base/file_stream.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
 #include "not_steering.h"
+#include "protocol/item_line.h"
+#include "surface/geometry.h"
 
 namespace {
 

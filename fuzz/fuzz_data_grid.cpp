@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "data_grid.h"
 #include "scratch_file.h"
+#include "surface/data_grid.h"
 
 namespace {
 

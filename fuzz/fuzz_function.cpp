@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "function.h"
+#include "surface/function.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "geometry.h"
-#include "get_points.h"
 #include "scratch_file.h"
+#include "surface/geometry.h"
+#include "surface/get_points.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string_view>
 
-#include "formula.h"
+#include "surface/formula.h"
 
 namespace {
 

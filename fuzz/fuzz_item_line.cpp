@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "item_line.h"
 #include "not_steering.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "segment_chainer.h"
 
 namespace {

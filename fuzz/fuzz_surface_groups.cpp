@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "command_loop.h"
-#include "engine_state.h"
-#include "file_stream.h"
-#include "item_line.h"
+#include "base/file_stream.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
+#include "engine/surface_list.h"
 #include "not_steering.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "scratch_file.h"
-#include "surface_list.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "view_file.h"
+#include "view_files/view_file.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "item_line.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 
 // The clear that begins every picture the engine draws.
 inline constexpr std::string_view canvas_clear = protocol::clear_line;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "item_line.h"
+#include "protocol/item_line.h"
 
 // Segments of one colour that follow each other.
 struct ColourRun {

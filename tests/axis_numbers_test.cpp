@@ -1,4 +1,4 @@
-#include "axis_numbers.h"
+#include "draw/axis_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "item_line.h"
+#include "protocol/item_line.h"
 #include "support/stream_capture.h"
 
 namespace {

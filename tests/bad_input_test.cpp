@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "item_line.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
 

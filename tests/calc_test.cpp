@@ -1,4 +1,4 @@
-#include "calc.h"
+#include "surface/calc.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "formula.h"
+#include "surface/formula.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The engine binary with a stand-in shell: how the shell is started and what
 // it receives.
-#include "child.h"
+#include "engine/child.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "engine_state.h"
-#include "gui_script.h"
-#include "protocol_table.h"
-#include "redraw.h"
+#include "engine/engine_state.h"
+#include "engine/redraw.h"
+#include "gui/gui_script.h"
+#include "protocol/protocol_table.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"

@@ -1,4 +1,4 @@
-#include "colour_names.h"
+#include "render/colour_names.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "colour_table.h"
+#include "render/colour_table.h"
 #include "support/display.h"
 #include "support/environment.h"
 #include "support/process.h"

@@ -1,11 +1,11 @@
-#include "command_loop.h"
+#include "engine/command_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "picture_file.h"
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "data_grid.h"
+#include "surface/data_grid.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "downstream.h"
+#include "protocol/downstream.h"
 
 #include <gtest/gtest.h>
 

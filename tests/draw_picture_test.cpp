@@ -1,4 +1,4 @@
-#include "draw_picture.h"
+#include "render/draw_picture.h"
 
 #include <gtest/gtest.h>
 

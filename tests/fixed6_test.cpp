@@ -1,4 +1,4 @@
-#include "fixed6.h"
+#include "protocol/fixed6.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formula.h"
+#include "surface/formula.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
+#include "surface/function.h"
 
 namespace {
 

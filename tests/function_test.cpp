@@ -1,4 +1,4 @@
-#include "function.h"
+#include "surface/function.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The records shared by sampling, projection and drawing.
-#include "geometry.h"
+#include "surface/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "get_points.h"
+#include "surface/get_points.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

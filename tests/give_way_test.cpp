@@ -1,7 +1,7 @@
 // A pass that gives way: told that newer input waits, a drawing stops where
 // it is, leaves the state as a whole pass would, and the next pass draws the
 // whole picture; the engine's question looks at the upstream descriptor.
-#include "give_way.h"
+#include "engine/give_way.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "pass_cancel.h"
-#include "protocol_table.h"
-#include "redraw.h"
+#include "engine/redraw.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
+#include "view/pass_cancel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "graph_points.h"
+#include "draw/graph_points.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "graph.h"
+#include "draw/graph.h"
 
 #include <gtest/gtest.h>
 

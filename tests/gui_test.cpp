@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine_state.h"
-#include "protocol_table.h"
+#include "engine/engine_state.h"
+#include "gui/widgets.h"
+#include "protocol/protocol_table.h"
 #include "support/gui_session.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"
-#include "view_file.h"
-#include "widgets.h"
+#include "view_files/view_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Colour by height: the table, and what a pass draws with it on.
-#include "height_colours.h"
+#include "draw/height_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "item_line.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 
 namespace {

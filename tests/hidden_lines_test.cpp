@@ -1,6 +1,6 @@
 // Hidden lines: the pass against a brute-force reference, the spans, and
 // surfaces that must hide nothing.
-#include "hidden_lines.h"
+#include "hidden/hidden_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_state.h"
-#include "redraw.h"
-#include "trans.h"
+#include "engine/engine_state.h"
+#include "engine/redraw.h"
+#include "view/trans.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The sweep's sights against the search: a segment it calls seen has no
 // hidden stretch, one it calls hidden is hidden whole, on many views.
-#include "horizon_sweep.h"
+#include "hidden/horizon_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <memory>
 #include <random>
 
-#include "cell_geometry.h"
-#include "engine_state.h"
-#include "hidden_lines.h"
-#include "redraw.h"
+#include "engine/engine_state.h"
+#include "engine/redraw.h"
+#include "hidden/cell_geometry.h"
+#include "hidden/hidden_lines.h"
 
 namespace {
 

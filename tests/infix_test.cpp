@@ -1,4 +1,4 @@
-#include "infix.h"
+#include "surface/infix.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "function.h"
+#include "surface/function.h"
 
 namespace {
 

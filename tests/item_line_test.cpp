@@ -1,4 +1,4 @@
-#include "item_line.h"
+#include "protocol/item_line.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Large blocks and the text that grows in one.
-#include "large_block.h"
+#include "base/large_block.h"
 
 #include <gtest/gtest.h>
 

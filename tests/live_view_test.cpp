@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 #include "support/environment.h"
 #include "support/gui_session.h"
 #include "support/pictures.h"

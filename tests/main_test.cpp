@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "gui_script.h"
-#include "protocol_table.h"
+#include "gui/gui_script.h"
+#include "gui/widgets.h"
+#include "protocol/protocol_table.h"
 #include "support/environment.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/waiting.h"
-#include "widgets.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine_state.h"
-#include "item_line.h"
-#include "protocol_table.h"
+#include "engine/engine_state.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
-#include "view.h"
+#include "view/view.h"
 
 namespace {
 

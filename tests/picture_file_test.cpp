@@ -1,4 +1,4 @@
-#include "picture_file.h"
+#include "render/picture_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "item_line.h"
-#include "protocol_table.h"
+#include "engine/view_pass.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/environment.h"
 #include "support/loop_run.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
-#include "view_pass.h"
 
 namespace {
 

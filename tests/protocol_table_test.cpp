@@ -1,6 +1,6 @@
 // The protocol table: its groups, and the Tcl senders made from it, which
 // must print exactly the groups that the table describes.
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 
 #include <gtest/gtest.h>
 

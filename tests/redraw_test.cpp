@@ -1,5 +1,5 @@
 // What each pass recomputes and draws, driven through the command loop.
-#include "redraw.h"
+#include "engine/redraw.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "axis_numbers.h"
-#include "item_line.h"
-#include "protocol_table.h"
+#include "draw/axis_numbers.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
-#include "view.h"
+#include "view/view.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_file.h"
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 #include "support/environment.h"
 #include "support/gui_session.h"
 #include "support/pictures.h"

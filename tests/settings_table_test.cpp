@@ -1,18 +1,18 @@
 // The settings' table: the engine's start state, its view and the GUI's
 // globals all start at each row's start value, and a value stored through a
 // row reads back through it.
-#include "settings_table.h"
+#include "view_files/settings_table.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine_state.h"
-#include "gui_script.h"
-#include "settings_view.h"
-#include "view_file.h"
-#include "view_pass.h"
+#include "engine/engine_state.h"
+#include "engine/settings_view.h"
+#include "engine/view_pass.h"
+#include "gui/gui_script.h"
+#include "view_files/view_file.h"
 
 namespace {
 

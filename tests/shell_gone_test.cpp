@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 #include "support/process.h"
 #include "support/temp_folder.h"

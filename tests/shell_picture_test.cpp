@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 #include "support/display.h"
 #include "support/environment.h"
 #include "support/pictures.h"

@@ -1,6 +1,6 @@
 // Adding, changing, removing and moving further surfaces through the command
 // loop: what the GUI is told, and what each pass draws.
-#include "surface_pass.h"
+#include "engine/surface_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "item_line.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 #include "support/gui_session.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "trans.h"
+#include "view/trans.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "transform_points.h"
+#include "view/transform_points.h"
 
 namespace {
 

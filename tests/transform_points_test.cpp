@@ -1,4 +1,4 @@
-#include "transform_points.h"
+#include "view/transform_points.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "upstream.h"
+#include "engine/upstream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine_state.h"
-#include "file_stream.h"
-#include "protocol_table.h"
+#include "base/file_stream.h"
+#include "engine/engine_state.h"
+#include "protocol/protocol_table.h"
 
 namespace {
 

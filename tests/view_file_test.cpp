@@ -1,4 +1,4 @@
-#include "view_file.h"
+#include "view_files/view_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "view_pass.h"
+#include "engine/view_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "item_line.h"
-#include "protocol_table.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
 #include "support/loop_run.h"
 #include "support/temp_folder.h"
 

@@ -1,5 +1,5 @@
 // The view of a pass: the rotation, the canvas mapping and the grid size.
-#include "view.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The GUI script writer: the embedded script goes out whole, with the
 // project's version in place of every marker.
-#include "widgets.h"
+#include "gui/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui_script.h"
+#include "gui/gui_script.h"
 
 namespace {
 

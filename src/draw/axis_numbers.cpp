@@ -1,5 +1,5 @@
 // Numbers on the axes: round tick values, their text, and their items.
-#include "axis_numbers.h"
+#include "draw/axis_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <numbers>
 #include <optional>
 
-#include "downstream.h"
+#include "protocol/downstream.h"
 
 namespace {
 

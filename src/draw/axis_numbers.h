@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "geometry.h"
-#include "hidden_lines.h"
-#include "protocol_table.h"
-#include "view.h"
+#include "hidden/hidden_lines.h"
+#include "protocol/protocol_table.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 // The smallest round step that leaves at most this many ticks is taken; the
 // next smaller one leaves more, so an axis gets at least three.

@@ -1,9 +1,9 @@
 // Drawing of the surface mesh.
-#include "graph.h"
+#include "draw/graph.h"
 
 #include <cstddef>
 
-#include "downstream.h"
+#include "protocol/downstream.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "geometry.h"
-#include "height_colours.h"
-#include "view.h"
+#include "draw/height_colours.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 // Writes 2*n*(n-1) line items for n = grid.samples(), x-line and y-line
 // segments interleaved row by row, each placed on the canvas by the mapping;

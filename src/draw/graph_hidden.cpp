@@ -1,12 +1,12 @@
 // Drawing with hidden lines.
-#include "graph_hidden.h"
+#include "draw/graph_hidden.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "downstream.h"
-#include "graph_points.h"
+#include "draw/graph_points.h"
+#include "protocol/downstream.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <span>
 
-#include "geometry.h"
-#include "height_colours.h"
-#include "hidden_lines.h"
-#include "pass_cancel.h"
-#include "view.h"
+#include "draw/height_colours.h"
+#include "hidden/hidden_lines.h"
+#include "surface/geometry.h"
+#include "view/pass_cancel.h"
+#include "view/view.h"
 
 // Another surface that hides a mesh. Sampled at the very same x and y as
 // the mesh (functions over one domain at one resolution), each mesh segment

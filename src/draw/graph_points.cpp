@@ -1,10 +1,10 @@
 // Drawing of a point chain: a marker on every point, a line to the next.
-#include "graph_points.h"
+#include "draw/graph_points.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "downstream.h"
+#include "protocol/downstream.h"
 
 void graph_points(std::span<const PlanePoint> projected, int count,
                   const CanvasMapping& canvas, std::FILE* out,

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <span>
 
-#include "geometry.h"
-#include "view.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 // Half the side of a point marker, in canvas units, at any zoom.
 inline constexpr double marker_half_size = 2.0;

@@ -1,5 +1,5 @@
 // Colour by height.
-#include "height_colours.h"
+#include "draw/height_colours.h"
 
 #include <algorithm>
 #include <cmath>

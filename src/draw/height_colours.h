@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "downstream.h"
-#include "geometry.h"
+#include "protocol/downstream.h"
+#include "surface/geometry.h"
 
 inline constexpr std::size_t height_colour_count = 64;
 

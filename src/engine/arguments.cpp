@@ -1,8 +1,8 @@
-#include "arguments.h"
+#include "engine/arguments.h"
 
 #include <string_view>
 
-#include "view_file.h"
+#include "view_files/view_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "child.h"
+#include "engine/child.h"
 
 #include <unistd.h>
 

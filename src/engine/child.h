@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "file_stream.h"
+#include "base/file_stream.h"
 
 // Runs shell_name (searched along PATH when it has no slash) with its own
 // name as the only argument, its standard input and output piped to the

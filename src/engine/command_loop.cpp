@@ -1,16 +1,16 @@
-#include "command_loop.h"
+#include "engine/command_loop.h"
 
 #include <string>
 
-#include "child.h"
-#include "downstream.h"
-#include "file_stream.h"
-#include "give_way.h"
-#include "picture_file.h"
-#include "redraw.h"
-#include "surface_pass.h"
-#include "upstream.h"
-#include "view_pass.h"
+#include "base/file_stream.h"
+#include "engine/child.h"
+#include "engine/give_way.h"
+#include "engine/redraw.h"
+#include "engine/surface_pass.h"
+#include "engine/upstream.h"
+#include "engine/view_pass.h"
+#include "protocol/downstream.h"
+#include "render/picture_file.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "engine_state.h"
-#include "give_way.h"
+#include "engine/engine_state.h"
+#include "engine/give_way.h"
 
 // Runs passes until the pass of "q" or end of input; returns the exit status,
 // 0. A slow pass gives way to a line that comes on in's descriptor while it

@@ -1,6 +1,6 @@
-#include "engine_state.h"
+#include "engine/engine_state.h"
 
-#include "settings_view.h"
+#include "engine/settings_view.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "canvas_font.h"
-#include "formula.h"
-#include "geometry.h"
-#include "get_points.h"
-#include "height_colours.h"
-#include "hidden_lines.h"
-#include "large_block.h"
-#include "surface.h"
-#include "surface_list.h"
-#include "text_buffer.h"
+#include "base/large_block.h"
+#include "draw/height_colours.h"
+#include "engine/surface.h"
+#include "engine/surface_list.h"
+#include "engine/text_buffer.h"
+#include "hidden/hidden_lines.h"
+#include "render/canvas_font.h"
+#include "surface/formula.h"
+#include "surface/geometry.h"
+#include "surface/get_points.h"
 
 // The picture's settings besides its surfaces, and what the protocol's
 // groups name for a later pass: values alone, so that a start state can be

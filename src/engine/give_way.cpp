@@ -1,4 +1,4 @@
-#include "give_way.h"
+#include "engine/give_way.h"
 
 #include <poll.h>
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "pass_cancel.h"
+#include "view/pass_cancel.h"
 
 // The pace of a pass's looking for newer lines.
 struct GiveWayTiming {

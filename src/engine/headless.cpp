@@ -1,4 +1,4 @@
-#include "headless.h"
+#include "engine/headless.h"
 
 #include <algorithm>
 #include <array>
@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "downstream.h"
-#include "engine_state.h"
-#include "file_stream.h"
-#include "item_line.h"
-#include "large_block.h"
-#include "picture_file.h"
-#include "protocol_table.h"
-#include "redraw.h"
-#include "view_pass.h"
+#include "base/file_stream.h"
+#include "base/large_block.h"
+#include "engine/engine_state.h"
+#include "engine/redraw.h"
+#include "engine/view_pass.h"
+#include "protocol/downstream.h"
+#include "protocol/item_line.h"
+#include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "arguments.h"
+#include "engine/arguments.h"
 
 // The canvas size of a view that records none.
 inline constexpr int default_picture_side = 600;

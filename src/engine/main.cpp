@@ -9,14 +9,14 @@
 #include <span>
 #include <string>
 
-#include "arguments.h"
-#include "child.h"
-#include "command_loop.h"
-#include "draw_picture.h"
-#include "engine_state.h"
-#include "headless.h"
-#include "shipped_files.h"
-#include "widgets.h"
+#include "engine/arguments.h"
+#include "engine/child.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
+#include "engine/headless.h"
+#include "engine/shipped_files.h"
+#include "gui/widgets.h"
+#include "render/draw_picture.h"
 
 namespace {
 

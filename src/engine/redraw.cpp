@@ -1,19 +1,19 @@
-#include "redraw.h"
+#include "engine/redraw.h"
 
 #include <array>
 #include <optional>
 
-#include "axis_numbers.h"
-#include "calc.h"
-#include "downstream.h"
-#include "formula.h"
-#include "get_points.h"
-#include "graph.h"
-#include "graph_hidden.h"
-#include "graph_points.h"
-#include "trans.h"
-#include "transform_points.h"
-#include "view.h"
+#include "draw/axis_numbers.h"
+#include "draw/graph.h"
+#include "draw/graph_hidden.h"
+#include "draw/graph_points.h"
+#include "protocol/downstream.h"
+#include "surface/calc.h"
+#include "surface/formula.h"
+#include "surface/get_points.h"
+#include "view/trans.h"
+#include "view/transform_points.h"
+#include "view/view.h"
 
 namespace {
 

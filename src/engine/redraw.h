@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "engine_state.h"
-#include "pass_cancel.h"
+#include "engine/engine_state.h"
+#include "view/pass_cancel.h"
 
 // Loads the named point file when the pass asks for it, recomputes what the
 // flags and the switches demand, and draws the surface, points and axes that

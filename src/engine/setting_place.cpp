@@ -1,4 +1,4 @@
-#include "setting_place.h"
+#include "engine/setting_place.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "engine_state.h"
-#include "protocol_table.h"
+#include "engine/engine_state.h"
+#include "protocol/protocol_table.h"
 
 // One member, by its type; a field names one of them (the geometry two).
 struct SettingPlace {

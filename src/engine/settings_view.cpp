@@ -1,11 +1,11 @@
-#include "settings_view.h"
+#include "engine/settings_view.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "setting_place.h"
-#include "view_file.h"
+#include "engine/setting_place.h"
+#include "view_files/view_file.h"
 
 std::string setting_value(const EngineState& state, ViewName name) {
   // Read only: the place is the one that a store writes.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine_state.h"
-#include "settings_table.h"
+#include "engine/engine_state.h"
+#include "view_files/settings_table.h"
 
 // The setting's value in the state, in a view's canonical form.
 std::string setting_value(const EngineState& state, ViewName name);

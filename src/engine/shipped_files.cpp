@@ -1,4 +1,4 @@
-#include "shipped_files.h"
+#include "engine/shipped_files.h"
 
 #include <unistd.h>
 

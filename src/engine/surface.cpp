@@ -1,7 +1,7 @@
-#include "surface.h"
+#include "engine/surface.h"
 
-#include "calc.h"
-#include "trans.h"
+#include "surface/calc.h"
+#include "view/trans.h"
 
 namespace {
 

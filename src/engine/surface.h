@@ -8,14 +8,14 @@
 #include <memory>
 #include <string_view>
 
-#include "data_grid.h"
-#include "formula.h"
-#include "geometry.h"
-#include "hidden_lines.h"
-#include "large_block.h"
-#include "parametric.h"
-#include "text_buffer.h"
-#include "view.h"
+#include "base/large_block.h"
+#include "engine/text_buffer.h"
+#include "hidden/hidden_lines.h"
+#include "surface/data_grid.h"
+#include "surface/formula.h"
+#include "surface/geometry.h"
+#include "surface/parametric.h"
+#include "view/view.h"
 
 enum class SurfaceKind : std::uint8_t { function, parametric, data };
 

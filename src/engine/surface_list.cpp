@@ -1,11 +1,11 @@
-#include "surface_list.h"
+#include "engine/surface_list.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "colour_names.h"
-#include "view_file.h"
+#include "render/colour_names.h"
+#include "view_files/view_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data_grid.h"
-#include "surface.h"
+#include "engine/surface.h"
+#include "surface/data_grid.h"
 
 // A surface of the list: a surface like any other.
 using FurtherSurface = Surface;

@@ -1,8 +1,8 @@
-#include "surface_pass.h"
+#include "engine/surface_pass.h"
 
 #include <string>
 
-#include "downstream.h"
+#include "protocol/downstream.h"
 
 void surface_list_work(EngineState& state, PassFlags& flags, std::FILE* out) {
   if (!flags.set_surface && !flags.remove_surface && !flags.move_surface) {

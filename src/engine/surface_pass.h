@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine_state.h"
+#include "engine/engine_state.h"
 
 // The work of an "S", "X" or "M" group: adds, changes, removes or moves the
 // requested surface, then samples everything again. A request that cannot

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "get_points.h"
+#include "surface/get_points.h"
 
 // Each text field holds its longest value and the terminator; a longer value
 // from the shell is refused and the field keeps what it had.

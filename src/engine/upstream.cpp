@@ -1,9 +1,9 @@
-#include "upstream.h"
+#include "engine/upstream.h"
 
-#include "engine_state.h"
-#include "picture_file.h"
-#include "protocol_table.h"
-#include "setting_place.h"
+#include "engine/engine_state.h"
+#include "engine/setting_place.h"
+#include "protocol/protocol_table.h"
+#include "render/picture_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Which lines a group has and what they carry is the protocol table's.
 #pragma once
 
-#include "upstream_lines.h"
+#include "protocol/upstream_lines.h"
 
 struct EngineState;
 struct PassFlags;

@@ -1,4 +1,4 @@
-#include "view_pass.h"
+#include "engine/view_pass.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "downstream.h"
-#include "settings_view.h"
-#include "surface_pass.h"
+#include "engine/settings_view.h"
+#include "engine/surface_pass.h"
+#include "protocol/downstream.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine_state.h"
-#include "view_file.h"
+#include "engine/engine_state.h"
+#include "view_files/view_file.h"
 
 // Every setting as the state holds it. The function and the point file are
 // empty when their drawing is off.

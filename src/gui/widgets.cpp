@@ -1,11 +1,11 @@
-#include "widgets.h"
+#include "gui/widgets.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "downstream.h"
-#include "gui_script.h"
+#include "gui/gui_script.h"
+#include "protocol/downstream.h"
 
 int widgets(std::FILE* out) {
   // The script goes out as the text between version markers, each marker

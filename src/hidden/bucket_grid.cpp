@@ -1,6 +1,6 @@
 // The bucket grid: its sides, the count of each bucket's cells, and the
 // packing of their entries.
-#include "bucket_grid.h"
+#include "hidden/bucket_grid.h"
 
 #include <algorithm>
 #include <cmath>

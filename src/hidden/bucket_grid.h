@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "cell_geometry.h"
+#include "hidden/cell_geometry.h"
 
 // A cell as a grid is built from it: the bounds of its projection and its
 // front-most depth, and which of its two triangles have an area (bits as in

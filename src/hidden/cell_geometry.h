@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "geometry.h"
+#include "surface/geometry.h"
 
 // Lengths and depths closer than this share of the picture's extent are
 // not told apart: a point must lie this far behind a plane to be hidden,

@@ -1,6 +1,6 @@
 // Hiding cells of the surface, their bucket grid, and the stretches of a
 // segment that they hide.
-#include "hidden_lines.h"
+#include "hidden/hidden_lines.h"
 
 #include <algorithm>
 #include <bit>

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <span>
 
-#include "bucket_grid.h"
-#include "cell_geometry.h"
-#include "geometry.h"
-#include "horizon_sweep.h"
-#include "view.h"
+#include "hidden/bucket_grid.h"
+#include "hidden/cell_geometry.h"
+#include "hidden/horizon_sweep.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 // A point in view space: (u, v) on the canvas plane, w toward the viewer.
 struct SpacePoint {

@@ -1,5 +1,5 @@
 // The front-to-back sweep that tells most mesh segments seen or hidden.
-#include "horizon_sweep.h"
+#include "hidden/horizon_sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "cell_geometry.h"
+#include "hidden/cell_geometry.h"
 
 namespace {
 

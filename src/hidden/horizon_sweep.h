@@ -22,8 +22,8 @@
 
 #include <array>
 
-#include "geometry.h"
-#include "view.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 enum class Sight : unsigned char { unsure = 0, seen, hidden };
 

@@ -1,12 +1,12 @@
 // Every line the engine writes into the shell after the GUI script.
-#include "downstream.h"
+#include "protocol/downstream.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "fixed6.h"
-#include "protocol_table.h"
+#include "protocol/fixed6.h"
+#include "protocol/protocol_table.h"
 
 namespace {
 

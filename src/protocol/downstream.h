@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 
 // The longest colour word an item carries; longer words are cut.
 inline constexpr std::size_t longest_colour = 4095;

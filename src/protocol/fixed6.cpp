@@ -1,5 +1,5 @@
 // Six-decimal fixed notation from the exact binary value of a double.
-#include "fixed6.h"
+#include "protocol/fixed6.h"
 
 #include <array>
 #include <bit>

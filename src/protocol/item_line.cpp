@@ -1,10 +1,10 @@
-#include "item_line.h"
+#include "protocol/item_line.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "blanks.h"
-#include "protocol_table.h"
+#include "base/blanks.h"
+#include "protocol/protocol_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 
 #include <array>
 

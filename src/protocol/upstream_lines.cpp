@@ -1,4 +1,4 @@
-#include "upstream_lines.h"
+#include "protocol/upstream_lines.h"
 
 #include <sys/types.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "blanks.h"
+#include "base/blanks.h"
 
 namespace {
 

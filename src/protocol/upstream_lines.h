@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <span>
 
-#include "file_stream.h"
+#include "base/file_stream.h"
 
 // Reads the shell's lines one at a time, each whole whatever its length. The
 // storage grows to the longest line read and is kept for the whole run.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

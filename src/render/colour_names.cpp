@@ -1,9 +1,9 @@
-#include "colour_names.h"
+#include "render/colour_names.h"
 
 #include <algorithm>
 #include <array>
 
-#include "colour_table.h"
+#include "render/colour_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Made by scripts/colour_table: every colour name the canvas takes,
 // lower-cased and sorted, with the 8-bit red, green and blue that the
 // canvas shows it in. Do not edit; run the script again.
-#include "colour_table.h"
+#include "render/colour_table.h"
 
 const std::array<NamedColour, colour_name_count> colour_table{{
     {"alice blue", 240, 248, 255},

@@ -1,4 +1,4 @@
-#include "draw_picture.h"
+#include "render/draw_picture.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "colour_names.h"
-#include "item_line.h"
-#include "pixel_line.h"
+#include "protocol/item_line.h"
+#include "render/colour_names.h"
+#include "render/pixel_line.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "canvas_font.h"
+#include "render/canvas_font.h"
 
 // What the canvas showed after one pass.
 struct Picture {

@@ -1,4 +1,4 @@
-#include "picture_file.h"
+#include "render/picture_file.h"
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "atomic_file.h"
-#include "file_reading.h"
-#include "large_block.h"
-#include "png_writer.h"
+#include "base/atomic_file.h"
+#include "base/file_reading.h"
+#include "base/large_block.h"
+#include "render/png_writer.h"
 
 namespace {
 

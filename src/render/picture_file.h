@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "draw_picture.h"
-#include "get_points.h"
+#include "base/limits.h"
+#include "render/draw_picture.h"
 
 enum class PictureFormat { none, png, svg, pdf, eps, ps };
 

@@ -1,4 +1,4 @@
-#include "pixel_line.h"
+#include "render/pixel_line.h"
 
 #include <algorithm>
 #include <cmath>

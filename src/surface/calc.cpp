@@ -1,6 +1,6 @@
-#include "calc.h"
+#include "surface/calc.h"
 
-#include "function.h"
+#include "surface/function.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Sampling of the function into the two surface grids.
 #pragma once
 
-#include "formula.h"
-#include "geometry.h"
+#include "surface/formula.h"
+#include "surface/geometry.h"
 
 // Fills the first grid.samples() rows and columns of both grids with
 // (x, y, exag * f(x, y)), f read as the formula was prepared: rows of x_lines

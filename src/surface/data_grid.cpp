@@ -1,4 +1,4 @@
-#include "data_grid.h"
+#include "surface/data_grid.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <limits>
 #include <string_view>
 
-#include "blanks.h"
-#include "file_reading.h"
+#include "base/blanks.h"
+#include "base/file_reading.h"
 
 namespace {
 

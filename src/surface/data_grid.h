@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <span>
 
-#include "file_reading.h"
-#include "geometry.h"
-#include "get_points.h"
-#include "large_block.h"
+#include "base/file_reading.h"
+#include "base/large_block.h"
+#include "surface/geometry.h"
+#include "surface/get_points.h"
 
 // Rows and columns a data grid has at least and at most.
 inline constexpr int data_grid_least = 2;

@@ -1,10 +1,10 @@
-#include "formula.h"
+#include "surface/formula.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "function.h"
+#include "surface/function.h"
 
 void prepare_formula(const char* text, Formula& formula, VariableNames names) {
   formula.text = text;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "infix.h"
+#include "surface/infix.h"
 
 // "Function "TEXT": WHAT at character N." for the longest text and the
 // longest WHAT, whole, with its terminator.

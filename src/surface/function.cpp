@@ -1,10 +1,10 @@
-#include "function.h"
+#include "surface/function.h"
 
 #include <cmath>
 #include <limits>
 
-#include "operations.h"
-#include "stacks.h"
+#include "surface/operations.h"
+#include "surface/stacks.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "infix.h"
-#include "variable_names.h"
+#include "surface/infix.h"
+#include "surface/variable_names.h"
 
 // The value of the postfix text at (x, y), x the value of names' first letter
 // and y of its second. Never fails: numeric trouble gives guard values, NaN or

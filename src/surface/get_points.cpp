@@ -1,4 +1,4 @@
-#include "get_points.h"
+#include "surface/get_points.h"
 
 #include <array>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "blanks.h"
-#include "file_stream.h"
+#include "base/blanks.h"
+#include "base/file_stream.h"
 
 namespace {
 

@@ -5,12 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "file_reading.h"
-#include "geometry.h"
-
-// Room for the longest message whole: the fixed text, the longest name and
-// a line number.
-inline constexpr std::size_t message_capacity = longest_path + 64;
+#include "base/file_reading.h"
+#include "surface/geometry.h"
 
 // The longest line of a point file, in bytes without its line end: three
 // numbers with many digits and a comment.

@@ -1,4 +1,4 @@
-#include "infix.h"
+#include "surface/infix.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <limits>
 #include <numbers>
 
-#include "blanks.h"
-#include "operations.h"
+#include "base/blanks.h"
+#include "surface/operations.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "variable_names.h"
+#include "surface/variable_names.h"
 
 // The longest text the reader takes, in bytes.
 inline constexpr std::size_t longest_infix_text = 4095;

@@ -1,4 +1,4 @@
-#include "lnodes.h"
+#include "surface/lnodes.h"
 
 lnode* ln_create(NodeStore& store, double* cell, lnode* next) {
   lnode* node = store.take_node();

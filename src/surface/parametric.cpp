@@ -1,4 +1,4 @@
-#include "parametric.h"
+#include "surface/parametric.h"
 
 #include <array>
 #include <cmath>

@@ -2,8 +2,8 @@
 // sampled into the same two grids as a function of the plane.
 #pragma once
 
-#include "formula.h"
-#include "geometry.h"
+#include "surface/formula.h"
+#include "surface/geometry.h"
 
 // The closed range of a parameter; both ends are sampled, and high may lie
 // below low.

@@ -1,4 +1,4 @@
-#include "stacks.h"
+#include "surface/stacks.h"
 
 lnode* stack_push(NodeStore& store, lnode* stack, double* cell) {
   return ln_create(store, cell, stack);

@@ -1,7 +1,7 @@
 // The evaluator's stack, a linked list of lnodes referred to by its top node.
 #pragma once
 
-#include "lnodes.h"
+#include "surface/lnodes.h"
 
 // Pushes cell onto stack; returns the new top, or null when no node can be had.
 lnode* stack_push(NodeStore& store, lnode* stack, double* cell);

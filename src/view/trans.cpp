@@ -1,5 +1,5 @@
 // Projection of the two surface grids onto the canvas plane.
-#include "trans.h"
+#include "view/trans.h"
 
 #include <cstddef>
 

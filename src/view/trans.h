@@ -1,8 +1,8 @@
 // Projection of the two surface grids onto the canvas plane.
 #pragma once
 
-#include "geometry.h"
-#include "view.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 // Projects the top-left grid x grid block of both grids by the rotation;
 // the rest of the projected grids is left as it is.

@@ -1,5 +1,5 @@
 // Projection of a point list onto the canvas plane.
-#include "transform_points.h"
+#include "view/transform_points.h"
 
 #include <algorithm>
 #include <cstddef>

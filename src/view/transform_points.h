@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "geometry.h"
-#include "view.h"
+#include "surface/geometry.h"
+#include "view/view.h"
 
 // Projects the first count points by the rotation; count is limited to both
 // lists' sizes, and a count <= 0 writes nothing.

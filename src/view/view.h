@@ -3,7 +3,7 @@
 // projection and drawing call of the pass.
 #pragma once
 
-#include "geometry.h"
+#include "surface/geometry.h"
 
 // Rotation applied to every projected point.
 struct ViewRotation {

@@ -1,4 +1,4 @@
-#include "settings_table.h"
+#include "view_files/settings_table.h"
 
 #include <array>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 
 // Each setting, in the order that a view file is written.
 enum class ViewName : std::uint8_t {

@@ -1,4 +1,4 @@
-#include "view_file.h"
+#include "view_files/view_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "atomic_file.h"  // the protocol layer's
-#include "blanks.h"
-#include "colour_names.h"
+#include "base/atomic_file.h"  // the protocol layer's
+#include "base/blanks.h"
+#include "render/colour_names.h"
 
 namespace {
 

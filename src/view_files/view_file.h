@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_reading.h"  // the protocol layer's
-#include "settings_table.h"
+#include "base/file_reading.h"  // the protocol layer's
+#include "view_files/settings_table.h"
 
 // A value longer than this many bytes could not be held by the engine.
 inline constexpr std::size_t longest_view_value = 4095;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "settings_table.h"
+#include "view_files/settings_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,7 +1,7 @@
 // Linked into every test program that runs the engine's code in its own
 // process: the fonts that drawing picture files caches are handed back at
 // exit, before the sanitizers' leak check runs.
-#include "draw_picture.h"
+#include "render/draw_picture.h"
 
 namespace {
 

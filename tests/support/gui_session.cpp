@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "protocol_table.h"
+#include "protocol/protocol_table.h"
 #include "support/environment.h"
 #include "support/process_state.h"
 #include "support/waiting.h"

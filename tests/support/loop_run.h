@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "command_loop.h"
-#include "engine_state.h"
-#include "protocol_table.h"
+#include "engine/command_loop.h"
+#include "engine/engine_state.h"
+#include "protocol/protocol_table.h"
 
 struct LoopRun {
   std::unique_ptr<EngineState> state = std::make_unique<EngineState>();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "file_stream.h"
+#include "base/file_stream.h"
 
 // Everything written into f so far.
 inline std::string contents(std::FILE* f) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/limits.h"
+
 // A file descriptor that is closed when its holder goes.
 class FileDescriptor {
  public:
@@ -57,9 +59,6 @@ inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // text without the byte-order mark at its start, if it has one.
 std::string_view without_byte_order_mark(std::string_view text);
-
-// The longest file name the engine holds.
-inline constexpr std::size_t longest_path = 4095;
 
 // A file name as a message shows it, for printf's "%.*s%s": a name longer
 // than the engine holds (never opened) is shown by its first longest_path
