@@ -92,7 +92,12 @@ std::string_view tcl_kind(ViewKind kind) {
 
 // A start value as a Tcl word: braced, so that it is taken as it stands.
 std::string tcl_word(std::string_view value) {
-  return "{" + std::string(value) + "}";
+  std::string word;
+  word.reserve(value.size() + 2);
+  word += '{';
+  word += value;
+  word += '}';
+  return word;
 }
 
 }  // namespace
