@@ -65,18 +65,24 @@ void BM_f(benchmark::State& bench) {
 }
 BENCHMARK(BM_f)->DenseRange(0, function_texts.size() - 1);
 
+// Times sampling the state's prepared formula over its grid, once an
+// iteration.
+void time_sampling(benchmark::State& bench, EngineState& state) {
+  const GridSize grid = view_of(state).grid;
+  for (auto _ : bench) {
+    calculate(state.x_lines, state.y_lines, state.exag, grid, state.minx,
+              state.maxx, state.miny, state.maxy, state.formula);
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * 2 * state.res * state.res);
+}
+
 // Both grids, 2 * res * res evaluations of the default function.
 void BM_calculate(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
   state->res = static_cast<int>(bench.range(0));
   prepare_formula(state->function_text.data(), state->formula);
-  const GridSize grid = view_of(*state).grid;
-  for (auto _ : bench) {
-    calculate(state->x_lines, state->y_lines, state->exag, grid, state->minx,
-              state->maxx, state->miny, state->maxy, state->formula);
-    benchmark::ClobberMemory();
-  }
-  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+  time_sampling(bench, *state);
 }
 BENCHMARK(BM_calculate)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
@@ -98,13 +104,7 @@ void BM_calculate_text(benchmark::State& bench) {
     bench.SkipWithError("the text reads neither way");
     return;
   }
-  const GridSize grid = view_of(*state).grid;
-  for (auto _ : bench) {
-    calculate(state->x_lines, state->y_lines, state->exag, grid, state->minx,
-              state->maxx, state->miny, state->maxy, state->formula);
-    benchmark::ClobberMemory();
-  }
-  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+  time_sampling(bench, *state);
 }
 BENCHMARK(BM_calculate_text)
     ->DenseRange(0, postfix_and_infix.size() - 1)
@@ -129,13 +129,7 @@ void BM_calculate_long_text(benchmark::State& bench) {
   auto state = std::make_unique<EngineState>();
   state->res = 100;
   prepare_formula(text.c_str(), state->formula);
-  const GridSize grid = view_of(*state).grid;
-  for (auto _ : bench) {
-    calculate(state->x_lines, state->y_lines, state->exag, grid, state->minx,
-              state->maxx, state->miny, state->maxy, state->formula);
-    benchmark::ClobberMemory();
-  }
-  bench.SetItemsProcessed(bench.iterations() * 2 * state->res * state->res);
+  time_sampling(bench, *state);
 }
 BENCHMARK(BM_calculate_long_text)
     ->DenseRange(0, 2)

@@ -106,7 +106,8 @@ TEST_P(SlowPassTest, ActionDuringASlowPassIsAnsweredAndDrawsTheWholePicture) {
 
   struct Row {
     const char* name;
-    std::string action;  // Tcl, run by the shell after this query
+    std::string action;  // Tcl, run by the shell as the user's action
+    bool shell_stays;    // false: the shell may end before it answers
     // Waits for the answer (bounded) and checks it.
     std::function<void(GuiSession&)> answered;
   };
@@ -119,11 +120,11 @@ TEST_P(SlowPassTest, ActionDuringASlowPassIsAnsweredAndDrawsTheWholePicture) {
     };
   };
   const Row rows[] = {
-      {"opening a simpler view", "open_view {" + simple.string() + "}",
+      {"opening a simpler view", "open_view {" + simple.string() + "}", true,
        settled_with("green", mesh_segments(simple_resolution))},
-      {"switching hidden lines off", "set HIDDEN 0; view::want H",
+      {"switching hidden lines off", "set HIDDEN 0; view::want H", true,
        settled_with("yellow", slow_surfaces * mesh_segments(slow_resolution))},
-      {"quitting", "quit",
+      {"quitting", "quit", false,
        [](GuiSession& session) {
          const auto status = session.wait_engine_exit(answer_bound);
          ASSERT_TRUE(status)
@@ -142,7 +143,11 @@ TEST_P(SlowPassTest, ActionDuringASlowPassIsAnsweredAndDrawsTheWholePicture) {
     // way; the action comes while it runs.
     ASSERT_EQ(session.wait_for("set HIDDEN", "1", answer_bound), "1")
         << "the slow pass showed nothing while it ran";
-    ASSERT_TRUE(session.query("after 0 {" + row.action + "}").ok);
+    // The action has run, and sent its line, once the query returns.
+    const bool answered = session.query(row.action).ok;
+    if (row.shell_stays) {
+      ASSERT_TRUE(answered);
+    }
     row.answered(session);
   }
 }
